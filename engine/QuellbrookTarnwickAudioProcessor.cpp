@@ -1,0 +1,73 @@
+#include "engine/QuellbrookTarnwickAudioProcessor.h"
+
+QuellbrookTarnwickAudioProcessor::QuellbrookTarnwickAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, juce::Identifier ("QuellbrookTarnwickState"), createParameterLayout())
+{
+    cacheParameterPointers();
+    setCurrentProgram (0);
+}
+
+QuellbrookTarnwickAudioProcessor::~QuellbrookTarnwickAudioProcessor() = default;
+
+const juce::String QuellbrookTarnwickAudioProcessor::getName() const { return "TARNWICK"; }
+
+void QuellbrookTarnwickAudioProcessor::releaseResources() {}
+
+double QuellbrookTarnwickAudioProcessor::getTailLengthSeconds() const { return 0.8; }
+
+bool QuellbrookTarnwickAudioProcessor::acceptsMidi() const { return false; }
+
+bool QuellbrookTarnwickAudioProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorParameter* QuellbrookTarnwickAudioProcessor::getBypassParameter() const
+{
+    return apvts.getParameter (ParameterIds::bypass);
+}
+
+// The plug-in's own window is not built yet; without one the host shows its generic view.
+juce::AudioProcessorEditor* QuellbrookTarnwickAudioProcessor::createEditor() { return nullptr; }
+
+bool QuellbrookTarnwickAudioProcessor::hasEditor() const { return false; }
+
+// A single named program until the factory programs exist: hosts reject an unnamed program.
+int QuellbrookTarnwickAudioProcessor::getNumPrograms() { return 1; }
+
+int QuellbrookTarnwickAudioProcessor::getCurrentProgram()
+{
+    return currentProgram.load (std::memory_order_relaxed);
+}
+
+void QuellbrookTarnwickAudioProcessor::setCurrentProgram (int index)
+{
+    currentProgram.store (juce::jlimit (0, getNumPrograms() - 1, index), std::memory_order_relaxed);
+}
+
+const juce::String QuellbrookTarnwickAudioProcessor::getProgramName (int) { return "Default"; }
+
+void QuellbrookTarnwickAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void QuellbrookTarnwickAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+
+void QuellbrookTarnwickAudioProcessor::setStateInformation (const void*, int) {}
+
+bool QuellbrookTarnwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainInputChannelSet();
+    const auto output = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainOutputChannelSet();
+
+    if (input == juce::AudioChannelSet::mono())
+        return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+
+    if (input == juce::AudioChannelSet::stereo())
+        return output == juce::AudioChannelSet::stereo();
+
+    return false;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuellbrookTarnwickAudioProcessor();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "engine/ParameterIds.h"
+#include "engine/stages/DensityChain.h"
+#include "engine/stages/SoftGate.h"
+#include "engine/stages/SpaceChain.h"
+#include "engine/stages/StageSettings.h"
+#include "engine/stages/VoiceChain.h"
+
+// The plug-in's audio processor: owns the parameters, the four stages and every buffer and
+// smoother of the audio path, and is the editor's only way into the engine.
+class QuellbrookTarnwickAudioProcessor final : public juce::AudioProcessor
+{
+public:
+    QuellbrookTarnwickAudioProcessor();
+    ~QuellbrookTarnwickAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    // Oversampling is not a parameter: 0 = x2, 1 = x4. Changing it re-prepares the whole path.
+    void setOversamplingQuality (int quality);
+    int getOversamplingQuality() const noexcept;
+
+    VoiceSettings getVoiceSettings() const noexcept;
+    SpaceSettings getSpaceSettings() const noexcept;
+    DensitySettings getDensitySettings() const noexcept;
+
+    // Soft clip of one sample toward the ceiling gain: identity up to the knee, then an
+    // exponential approach to the ceiling with unit slope at the knee.
+    static float softClipSample (float y, float ceilingGain) noexcept;
+
+    // Peaks of channels 0 and 1 in dB (right = left for a one-channel buffer) and, when asked,
+    // the correlation of the two channels (1 for silence or mono).
+    static void measureChannelPeaksAndCorrelation (const juce::AudioBuffer<float>& buffer,
+                                                   float& leftDb, float& rightDb,
+                                                   float* correlation) noexcept;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Meter readings, written once per block by the audio thread and polled by the editor.
+    std::atomic<float> compressorReductionDb { 0.0f };
+    std::atomic<float> gateReductionDb { 0.0f };
+    std::atomic<float> glueReductionDb { 0.0f };
+    std::atomic<float> inputPeakLeftDb { -100.0f };
+    std::atomic<float> inputPeakRightDb { -100.0f };
+    std::atomic<float> outputPeakLeftDb { -100.0f };
+    std::atomic<float> outputPeakRightDb { -100.0f };
+    std::atomic<float> stereoCorrelation { 1.0f };
+
+private:
+    void cacheParameterPointers();
+    void prepareWhileLocked (double sampleRate, int samplesPerBlock);
+    void rebuildOversampling (int samplesPerBlock);
+    int computeLatencySamples() const;
+    float rawValue (int index) const noexcept { return rawParameterValues[(size_t) index]->load (std::memory_order_relaxed); }
+    bool switchOn (int index) const noexcept { return rawValue (index) >= 0.5f; }
+    float makeupTarget() const noexcept;
+
+    void delayDryCopy (int numChannels, int numSamples) noexcept;
+    void updateAutoLevelTarget() noexcept;
+    float runOutputStage (juce::AudioBuffer<float>& oversampled) noexcept;
+    void updateLongTermLevels (float inputRms, float outputRms, int numSamples) noexcept;
+
+    std::array<std::atomic<float>*, ParameterIds::count> rawParameterValues {};
+
+    using MultiplicativeSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    MultiplicativeSmoother inputGainSmoother { 1.0f };
+    MultiplicativeSmoother makeupGainSmoother { 1.0f };
+    MultiplicativeSmoother outputGainSmoother { 1.0f };
+    MultiplicativeSmoother autoLevelGainSmoother { 1.0f };
+    LinearSmoother softClipMixSmoother { 0.0f };
+    LinearSmoother ceilingGainSmoother { 0.0f };
+    LinearSmoother bypassMixSmoother { 0.0f };
+
+    VoiceChain voiceChain;
+    SoftGate softGate;
+    SpaceChain spaceChain;
+    DensityChain densityChain;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::AudioBuffer<float> dryDelayBuffer;
+    int dryDelayWritePosition = 0;
+
+    std::atomic<int> currentProgram { 0 };
+    std::atomic<int> oversamplingQuality { 0 };
+    double preparedSampleRate = 0.0;
+    int preparedBlockSize = 0;
+    float inputLevelAverage = 0.0f;
+    float outputLevelAverage = 0.0f;
+
+    // Serialises every re-prepare (the host's prepareToPlay and the oversampling switch) so that
+    // two never overlap. Never taken on the audio thread.
+    std::mutex prepareMutex;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuellbrookTarnwickAudioProcessor)
+};
