@@ -29,11 +29,12 @@ TarnwickMeter::~TarnwickMeter() = default;
 
 void TarnwickMeter::advanceChannel (ChannelState channel, float newDb) noexcept
 {
-    // The bar jumps up at once and falls at a fixed rate.
+    // The bar jumps up at once and falls at a fixed rate, but never below the current reading:
+    // a steady level must hold the bar still instead of making it flicker by one fall step.
     if (newDb > channel.displayedDb)
         channel.displayedDb = newDb;
     else
-        channel.displayedDb = juce::jmax (floorDb, channel.displayedDb - levelFallPerTickDb);
+        channel.displayedDb = juce::jmax (floorDb, newDb, channel.displayedDb - levelFallPerTickDb);
 
     // The marker holds the last higher peak for the hold time, drops once, then follows again.
     if (newDb >= channel.peakDb || channel.holdTicks <= 0)
@@ -65,7 +66,7 @@ void TarnwickMeter::setGainReduction (float reductionDbIn, float correlationIn)
     if (newReduction > reductionDb)
         reductionDb = newReduction;
     else
-        reductionDb = juce::jmax (0.0f, reductionDb - reductionFallPerTickDb);
+        reductionDb = juce::jmax (0.0f, newReduction, reductionDb - reductionFallPerTickDb);
 
     const auto target = juce::jlimit (-1.0f, 1.0f, readingOr (correlationIn, correlation));
     correlation += (target - correlation) * correlationSmoothing;

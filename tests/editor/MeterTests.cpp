@@ -188,6 +188,22 @@ TEST (Meter, DisplayedLevelJumpsUpAndFallsByAFixedStepFloorAtMinus100)
     EXPECT_FLOAT_EQ (m.meter.getDisplayedLevelDb (1), -100.0f);
 }
 
+TEST (Meter, SteadyReadingsHoldTheBarsStill)
+{
+    // A steady tone must not make the bar flicker by one fall step every other tick, and a slow
+    // fall must follow the reading rather than undershoot it.
+    LevelMeter level;
+    ReductionMeter reduction;
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        level.meter.setLevels (-12.0f, -12.0f - 0.5f * (float) tick);
+        reduction.meter.setGainReduction (4.0f - 0.1f * (float) tick, 1.0f);
+        EXPECT_FLOAT_EQ (level.meter.getDisplayedLevelDb (0), -12.0f) << tick;
+        EXPECT_FLOAT_EQ (level.meter.getDisplayedLevelDb (1), -12.0f - 0.5f * (float) tick) << tick;
+        EXPECT_NEAR (reduction.meter.getDisplayedReductionDb(), 4.0f - 0.1f * (float) tick, 1.0e-5f) << tick;
+    }
+}
+
 TEST (Meter, ClipLampLatchesFromMinusPointZeroOneDbPerChannel)
 {
     struct Case
