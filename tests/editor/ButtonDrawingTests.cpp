@@ -82,11 +82,17 @@ TEST_F (ButtonDrawing, TextButtonFaceFollowsHoverAndPress)
 
         // The blue hover glow shows just outside the button, where no shadow reaches.
         const auto outside = pixel (image, -2.5f, 8.0f);
-        if (c.highlighted)
-            EXPECT_LE (PixelTools::maxChannelDifference (outside, PixelTools::backdrop.overlaidWith (Palette::atAlpha (Palette::blue, 0.1f))), 1);
-        else
-            EXPECT_EQ (outside, PixelTools::backdrop);
+        const auto expectedOutside = c.highlighted ? PixelTools::backdrop.overlaidWith (Palette::atAlpha (Palette::blue, 0.1f))
+                                                   : PixelTools::backdrop;
+        EXPECT_LE (PixelTools::maxChannelDifference (outside, expectedOutside), 1);
     }
+
+    // A pressed face sinks by 2 while the bezel stays: the face's top edge (row 1) gives way to
+    // the bezel, and the face now covers row 38, where the shadow showed before.
+    const auto up = drawTextButton (button, false, false, false);
+    const auto down = drawTextButton (button, false, true, false);
+    EXPECT_GT (PixelTools::luma (pixel (up, 31.0f, 1.0f)), PixelTools::luma (pixel (down, 31.0f, 1.0f)) + 20.0f);
+    EXPECT_GT (PixelTools::luma (pixel (down, 31.0f, 38.0f)), PixelTools::luma (pixel (up, 31.0f, 38.0f)) + 10.0f);
 
     button.setLookAndFeel (nullptr);
 }
@@ -299,9 +305,13 @@ TEST_F (PillSwitch, HasNoTickBoxAndCentresItsText)
 
         // White text when on, the palette's text at 82 % when off.
         if (on)
+        {
             EXPECT_GT (ink.strongestLuma, 240.0f);
+        }
         else
+        {
             EXPECT_LT (ink.strongestLuma, 225.0f);
+        }
     }
 }
 

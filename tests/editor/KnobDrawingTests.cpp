@@ -119,7 +119,9 @@ TEST_F (KnobDrawing, DotCountAndRadiusFollowTheDiameter)
             // nothing changes on the radius the other size class uses.
             EXPECT_EQ (differingRuns (allLit, firstLit, *size, dotRadius), size->dots);
             if (size->diameter >= 100.0f)
+            {
                 EXPECT_EQ (differingRuns (allLit, firstLit, *size, otherRadius), 0);
+            }
         }
     }
 }
@@ -146,12 +148,18 @@ TEST_F (KnobDrawing, LitDotsRunFromTheFirstToTheCurrentOne)
                 const auto toUnlit = PixelTools::maxChannelDifference (pixel, PixelTools::at (unlitReference, p));
 
                 if (j < current)
+                {
                     EXPECT_EQ (toLit, 0) << "dot " << j << " should be lit";
+                }
                 else if (j > current)
+                {
                     EXPECT_EQ (toUnlit, 0) << "dot " << j << " should be unlit";
+                }
                 else
+                {
                     EXPECT_GT (PixelTools::luma (pixel), PixelTools::luma (PixelTools::at (litReference, p)) + 10.0f)
                         << "dot " << j << " should be the brighter current dot";
+                }
             }
         }
     }
@@ -217,6 +225,32 @@ TEST_F (KnobDrawing, PointerShowsTheValue)
         const auto tip = PixelTools::at (image, polar (size, angle, 0.32f * size.diameter));
         EXPECT_GT ((int) tip.getRed() - (int) tip.getBlue(), 40) << tip.toDisplayString (true);
     }
+}
+
+TEST_F (KnobDrawing, MicroKnobKeepsTheWideHaloBeyondItsMargin)
+{
+    // The gate knob (52 x 48, margin 8, d = 32): its halo is the knob square widened by 14, a
+    // circle of radius 30 around (26, 24), so it reaches 6 units above the drawing area, where
+    // nothing else is drawn. The slider's bounds clip it in the editor.
+    const auto& size = editorKnobs[5];
+    slider.getProperties().set (TarnwickLookAndFeel::microKnobProperty, true);
+    const auto image = PixelTools::render (size.width, size.height, 10, [&] (Graphics& g)
+    {
+        lookAndFeel.drawRotarySlider (g, 0, 0, size.width, size.height, 0.5f, startAngle, endAngle, slider);
+    });
+
+    EXPECT_NE (image.getPixelAt (10 + 26, 10 - 5), PixelTools::backdrop);
+    EXPECT_EQ (image.getPixelAt (10 + 26, 10 - 8), PixelTools::backdrop);
+
+    // Without the property the margin is 14 and the knob is smaller (d = 20): its halo ends at
+    // radius 24, above which the backdrop shows.
+    slider.getProperties().set (TarnwickLookAndFeel::microKnobProperty, false);
+    const auto plain = PixelTools::render (size.width, size.height, 10, [&] (Graphics& g)
+    {
+        lookAndFeel.drawRotarySlider (g, 0, 0, size.width, size.height, 0.5f, startAngle, endAngle, slider);
+    });
+    EXPECT_EQ (plain.getPixelAt (10 + 26, 10 - 1), PixelTools::backdrop);
+    EXPECT_NE (plain.getPixelAt (10 + 26, 10 + 1), PixelTools::backdrop);
 }
 
 TEST_F (KnobDrawing, GeometryClassesMatchTheirBoundaries)
