@@ -5,7 +5,9 @@
 void MicroShiftPitchShifter::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    microShiftBuffer.setSize (2, (int) std::ceil (lineSeconds * sampleRate) + 4);
+    // 70 ms as rate x 7 / 100: 0.07 x rate is not exact in binary and would round 3360 samples at
+    // 48 kHz up to 3361.
+    microShiftBuffer.setSize (2, (int) std::ceil (sampleRate * 7.0 / 100.0) + 4);
 }
 
 void MicroShiftPitchShifter::reset() noexcept

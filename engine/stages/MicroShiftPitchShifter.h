@@ -10,9 +10,8 @@ class MicroShiftPitchShifter
 {
 public:
     static constexpr float windowSeconds = 0.02f;
-    static constexpr double lineSeconds = 0.07; // longest read: 23 ms base + 20 ms window
 
-    // Sizes the line for the rate; allocates only when the length changes.
+    // Sizes the line to 70 ms (the longest read is 23 ms base + 20 ms window) for the rate; allocates only when the length changes.
     void prepare (double sampleRate);
     void reset() noexcept;
 

@@ -17,7 +17,9 @@ void RoomState::prepare (const RoomDefinition& definition, double sampleRate)
     for (float ms : definition.lateDelayMs)
         longestLateMs = std::max (longestLateMs, ms);
 
-    earlyBuffer.setSize (1, (int) std::floor (earlyLineSeconds * sampleRate) + 4);
+    // 60 ms as rate x 6 / 100: 0.06 x rate is not exact in binary and would round 2880 samples at
+    // 48 kHz down to 2879.
+    earlyBuffer.setSize (1, (int) std::floor (sampleRate * 6.0 / 100.0) + 4);
     lateBuffer.setSize (4, (int) std::floor ((double) longestLateMs * sampleRate / 1000.0) + 4);
 
     for (int j = 0; j < 4; ++j)

@@ -8,9 +8,7 @@
 // stereo wet signal (before its output filters, gain and level).
 struct RoomState
 {
-    static constexpr double earlyLineSeconds = 0.06;
-
-    juce::AudioBuffer<float> earlyBuffer; // 1 channel: the mono input
+    juce::AudioBuffer<float> earlyBuffer; // 1 channel, 60 ms: the mono input
     juce::AudioBuffer<float> lateBuffer;  // 4 channels: the feedback lines
     int lateLengths[4] = { 2, 2, 2, 2 };
     int lateWritePositions[4] = {};
