@@ -2,6 +2,7 @@
 
 #include "engine/stages/BiquadPair.h"
 #include "support/AllocationCounter.h"
+#include "support/ProcessorHarness.h"
 #include "support/SpaceChainDriver.h"
 #include "support/TestSignals.h"
 #include "support/ToneAnalysis.h"
@@ -173,7 +174,9 @@ TEST (SpaceChain, SectionsOffOrAtZeroAreTransparent)
             const auto original = block;
             after.process (block, b < 10 ? everythingOn() : settings);
             if (b >= 20)
+            {
                 ASSERT_TRUE (sameSamples (block, original)) << c.name << " after, block " << b;
+            }
         }
     }
 }
@@ -217,9 +220,13 @@ TEST (SpaceChain, WidthTiltShapesTheMicroShiftWet)
             const double expected = shelvesDb (f * leftRatio, rate, 600.0, -0.25 * tilt, 3500.0, 0.75 * tilt);
             EXPECT_NEAR (measured, expected, 0.05) << "tilt " << tilt << " at " << f << " Hz";
             if (tilt == 9.0f && f == 100.0)
+            {
                 EXPECT_NEAR (measured, -2.25, 0.3);
+            }
             if (tilt == 9.0f && f == 8000.0)
+            {
                 EXPECT_NEAR (measured, 6.75, 0.6);
+            }
         }
 }
 
@@ -248,9 +255,13 @@ TEST (SpaceChain, RoomTiltShapesTheRoom)
                 EXPECT_NEAR (measured, shelvesDb (f, rate, 450.0, -0.5 * tilt, 2600.0, 0.5 * tilt), 0.05)
                     << "tilt " << tilt << " at " << f << " Hz, channel " << ch;
                 if (f == 100.0)
+                {
                     EXPECT_NEAR (measured, -0.5 * tilt, 0.5);
+                }
                 if (f == 8000.0)
+                {
                     EXPECT_NEAR (measured, 0.5 * tilt, 0.5);
+                }
             }
         }
 }
@@ -322,4 +333,42 @@ TEST (SpaceChain, ProcessDoesNotAllocate)
     allocationcounter::Scope scope;
     auto made = juce::dsp::IIR::Coefficients<float>::makeLowShelf (48000.0, 600.0f, 0.7f, 2.0f);
     EXPECT_GT (scope.count(), 0);
+}
+
+// Through the processor: the space settings reach the stage, and the whole path stays finite at
+// the low rates where the stage's top filters move below half the rate.
+TEST (SpaceChain, ProcessorRunsTheStageAtLowAndNormalRates)
+{
+    for (double rate : { 8000.0, 16000.0, 48000.0 })
+    {
+        ProcessorHarness on, off;
+        for (auto* h : { &on, &off })
+        {
+            h->setNeutral();
+            h->prepare (rate, 256);
+        }
+        on.setPlain (ParameterIds::microShift, 1.0f);
+        on.setPlain (ParameterIds::spread, 100.0f);
+        on.setPlain (ParameterIds::spaceEnabled, 1.0f);
+        on.setPlain (ParameterIds::room, 100.0f);
+        on.setPlain (ParameterIds::roomMode, 2.0f);
+        on.setPlain (ParameterIds::widthTilt, 9.0f);
+        on.setPlain (ParameterIds::roomTilt, 9.0f);
+
+        std::mt19937 rngOn (8), rngOff (8);
+        double difference = 0.0;
+        for (int b = 0; b < (int) rate / 256; ++b)
+        {
+            juce::AudioBuffer<float> a (2, 256), c (2, 256);
+            testsignals::fillNoise (a, 0.3f, rngOn);
+            testsignals::fillNoise (c, 0.3f, rngOff);
+            on.process (a);
+            off.process (c);
+            ASSERT_TRUE (testsignals::allFinite (a)) << "rate " << rate << " block " << b;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    difference = std::max (difference, (double) std::abs (a.getSample (ch, i) - c.getSample (ch, i)));
+        }
+        EXPECT_GT (difference, 0.01) << "rate " << rate;
+    }
 }
