@@ -1,5 +1,5 @@
 // Replaces the global allocation functions of the test program with counting forwards to
-// malloc, so a test can see whether a piece of audio code allocated. See AllocationCounter.h.
+// malloc, so a test can see whether audio code allocated. See AllocationCounter.h.
 
 #include "support/AllocationCounter.h"
 

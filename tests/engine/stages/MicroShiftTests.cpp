@@ -48,6 +48,18 @@ TEST (MicroShiftPitchShifter, LineHoldsTheLongestReadAndInterpolatesBehindTheLas
     EXPECT_FLOAT_EQ (shifter.readDelayInterpolated (0, 3000.5f), 1998.5f);
 }
 
+// A delay just above 0 right after the line wrapped puts the read position a hair below 0; wrapped
+// into the line it rounds to the full length, which must read slot 0 (the current sample), not
+// extrapolate a whole line's worth past it.
+TEST (MicroShiftPitchShifter, ReadJustBehindTheWrapPointStaysOnTheCurrentSample)
+{
+    MicroShiftPitchShifter shifter;
+    shifter.prepare (48000.0);
+    shifter.reset();
+    shifter.write (7.0f);
+    EXPECT_FLOAT_EQ (shifter.readDelayInterpolated (0, 1.0e-6f), 7.0f);
+}
+
 TEST (MicroShiftPitchShifter, HeadWeightsSumToOneAndPhaseAdvancesByTheDetune)
 {
     MicroShiftPitchShifter shifter;
