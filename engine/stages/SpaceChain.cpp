@@ -1,14 +1,158 @@
 #include "engine/stages/SpaceChain.h"
 
-void SpaceChain::prepare (double newSampleRate, int, const SpaceSettings& settings)
+#include "engine/stages/MicroShiftCharacter.h"
+
+namespace
+{
+int clampMode (int mode) noexcept { return juce::jlimit (0, 2, mode); }
+float clampTiltDb (float db) noexcept { return juce::jlimit (-9.0f, 9.0f, db); }
+float clampPercent (float percent) noexcept { return juce::jlimit (0.0f, 1.0f, percent / 100.0f); }
+} // namespace
+
+void SpaceChain::prepare (double newSampleRate, int samplesPerBlock, const SpaceSettings& settings)
 {
     sampleRate = juce::jmax (1.0, newSampleRate);
+    blockSize = juce::jmax (1, samplesPerBlock);
+
+    microShift.prepare (sampleRate);
+    for (auto& wet : roomWetBuffers)
+        wet.setSize (2, blockSize);
+
+    spreadAmount.reset (sampleRate, 0.05);
+    microShiftMix.reset (sampleRate, 0.05);
+    for (int c = 0; c < 2; ++c)
+    {
+        shiftDelayMs[c].reset (sampleRate, 0.08);
+        shiftCents[c].reset (sampleRate, 0.08);
+    }
+    shiftWetGain.reset (sampleRate, 0.08);
+    widthTiltDb.reset (sampleRate, 0.08);
+    spaceMix.reset (sampleRate, 0.05);
+    roomAmount.reset (sampleRate, 0.08);
+    roomCrossfade.reset (sampleRate, 0.12);
+    roomTiltDb.reset (sampleRate, 0.08);
+
+    updateFilters();
+    prepareRoomDelays();
     jumpToSettings (settings);
     reset();
 }
 
-void SpaceChain::process (juce::AudioBuffer<float>&, const SpaceSettings&) {}
+void SpaceChain::updateFilters()
+{
+    microShiftHighPass.install (BiquadPair::highPass (sampleRate, microShiftHighPassHz, filterQ), true);
+    microShiftLowPass.install (BiquadPair::lowPass (sampleRate, microShiftLowPassHz, filterQ), true);
 
-void SpaceChain::reset() {}
+    // The tilts start flat; each channel owns its set so that the per-block redesign can write
+    // into it in place.
+    widthTiltLowShelf.install (BiquadPair::lowShelf (sampleRate, widthTiltLowShelfHz, tiltQ, 1.0f), false);
+    widthTiltHighShelf.install (BiquadPair::highShelf (sampleRate, widthTiltHighShelfHz, tiltQ, 1.0f), false);
+    roomTiltLowShelf.install (BiquadPair::lowShelf (sampleRate, roomTiltLowShelfHz, tiltQ, 1.0f), false);
+    roomTiltHighShelf.install (BiquadPair::highShelf (sampleRate, roomTiltHighShelfHz, tiltQ, 1.0f), false);
 
-void SpaceChain::jumpToSettings (const SpaceSettings&) {}
+    for (int r = 0; r < numRooms; ++r)
+    {
+        const auto& room = getRoomDefinition (r);
+        roomHighPass[r].install (BiquadPair::highPass (sampleRate, room.highPassHz, filterQ), true);
+        roomLowPass[r].install (BiquadPair::lowPass (sampleRate, room.lowPassHz, filterQ), true);
+    }
+}
+
+void SpaceChain::jumpToSettings (const SpaceSettings& settings)
+{
+    spreadAmount.setCurrentAndTargetValue (clampPercent (settings.spread));
+    microShiftMix.setCurrentAndTargetValue (settings.microShift ? 1.0f : 0.0f);
+
+    const auto& character = getMicroShiftCharacter (clampMode (settings.microShiftMode));
+    shiftDelayMs[0].setCurrentAndTargetValue (character.delayLeftMs);
+    shiftDelayMs[1].setCurrentAndTargetValue (character.delayRightMs);
+    shiftCents[0].setCurrentAndTargetValue (character.centsLeft);
+    shiftCents[1].setCurrentAndTargetValue (character.centsRight);
+    shiftWetGain.setCurrentAndTargetValue (character.wetGain);
+    widthTiltDb.setCurrentAndTargetValue (clampTiltDb (settings.widthTilt));
+
+    spaceMix.setCurrentAndTargetValue (settings.spaceEnabled ? 1.0f : 0.0f);
+    roomAmount.setCurrentAndTargetValue (clampPercent (settings.room));
+    currentRoom = previousRoom = pendingRoom = clampMode (settings.roomMode);
+    roomCrossfade.setCurrentAndTargetValue (1.0f);
+    roomTiltDb.setCurrentAndTargetValue (clampTiltDb (settings.roomTilt));
+}
+
+void SpaceChain::reset()
+{
+    microShift.reset();
+    microShiftHighPass.reset();
+    microShiftLowPass.reset();
+    widthTiltLowShelf.reset();
+    widthTiltHighShelf.reset();
+    roomTiltLowShelf.reset();
+    roomTiltHighShelf.reset();
+
+    for (int r = 0; r < numRooms; ++r)
+        resetRoom (r);
+    for (auto& wet : roomWetBuffers)
+        wet.clear();
+
+    previousRoom = pendingRoom = currentRoom;
+    roomCrossfade.setCurrentAndTargetValue (1.0f);
+    roomIdle = spaceMix.getCurrentValue() <= 0.0f || roomAmount.getCurrentValue() <= 0.0f;
+}
+
+void SpaceChain::process (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings)
+{
+    const int N = buffer.getNumSamples();
+    if (buffer.getNumChannels() == 0 || N == 0 || N > blockSize)
+        return;
+
+    processMicroShift (buffer, settings);
+    processRoom (buffer, settings);
+}
+
+void SpaceChain::processMicroShift (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings)
+{
+    const int n = juce::jmin (2, buffer.getNumChannels());
+    const int N = buffer.getNumSamples();
+
+    spreadAmount.setTargetValue (clampPercent (settings.spread));
+    microShiftMix.setTargetValue (settings.microShift ? 1.0f : 0.0f);
+    const auto& character = getMicroShiftCharacter (clampMode (settings.microShiftMode));
+    shiftDelayMs[0].setTargetValue (character.delayLeftMs);
+    shiftDelayMs[1].setTargetValue (character.delayRightMs);
+    shiftCents[0].setTargetValue (character.centsLeft);
+    shiftCents[1].setTargetValue (character.centsRight);
+    shiftWetGain.setTargetValue (character.wetGain);
+    widthTiltDb.setTargetValue (clampTiltDb (settings.widthTilt));
+
+    // The width tilt moves in block steps.
+    const float tilt = widthTiltDb.skip (N);
+    widthTiltLowShelf.redesign (BiquadPair::lowShelf (sampleRate, widthTiltLowShelfHz, tiltQ,
+                                                      juce::Decibels::decibelsToGain (widthTiltLowFactor * tilt)));
+    widthTiltHighShelf.redesign (BiquadPair::highShelf (sampleRate, widthTiltHighShelfHz, tiltQ,
+                                                        juce::Decibels::decibelsToGain (widthTiltHighFactor * tilt)));
+
+    float* channels[2] = { buffer.getWritePointer (0), n > 1 ? buffer.getWritePointer (1) : nullptr };
+    const float rate = (float) sampleRate;
+
+    for (int i = 0; i < N; ++i)
+    {
+        const float mono = n > 1 ? (channels[0][i] + channels[1][i]) * 0.5f : channels[0][i];
+        microShift.write (mono);
+
+        const float on = microShiftMix.getNextValue();
+        const float spread = spreadAmount.getNextValue();
+        const float wetGain = shiftWetGain.getNextValue();
+        const float gain = spread * microShiftOutputScale * on * wetGain;
+
+        for (int c = 0; c < n; ++c)
+        {
+            const float baseDelay = rate * shiftDelayMs[c].getNextValue() * 0.001f;
+            const float cents = shiftCents[c].getNextValue();
+            const float wet = microShift.readPitchShiftedSample (c, baseDelay, cents);
+            const float band = microShiftLowPass.processSample (c, microShiftHighPass.processSample (c, wet));
+            const float y = widthTiltHighShelf.processSample (c, widthTiltLowShelf.processSample (c, band));
+            channels[c][i] += y * gain;
+        }
+
+        microShift.advance();
+    }
+}

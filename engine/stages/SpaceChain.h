@@ -1,18 +1,86 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+
+#include "engine/stages/BiquadPair.h"
+#include "engine/stages/MicroShiftPitchShifter.h"
+#include "engine/stages/RoomState.h"
 #include "engine/stages/StageSettings.h"
 
-// Space chain: MicroShift widening, then the close-room ambience.
-// Not built yet: passes audio through unchanged.
+// Space chain: adds width and room to the voice while the dry signal passes unchanged.
+// MicroShift (a detuned, delayed, filtered copy of the mono voice per channel, left down and
+// right up) runs first; the close-room ambience then hears the voice with MicroShift added.
+// Everything is sized in prepare; process neither allocates nor frees memory.
 class SpaceChain
 {
 public:
+    // blockSize is the host's maximum block, unclamped: larger blocks are left untouched.
     void prepare (double newSampleRate, int samplesPerBlock, const SpaceSettings& settings);
     void process (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings);
     void reset();
     void jumpToSettings (const SpaceSettings& settings);
 
+    // Read-only view of the room bookkeeping, for diagnostics and tests.
+    int getCurrentRoom() const noexcept { return currentRoom; }
+    int getPreviousRoom() const noexcept { return previousRoom; }
+    bool isRoomIdle() const noexcept { return roomIdle; }
+    bool isRoomCrossfading() const noexcept { return roomCrossfade.isSmoothing(); }
+
+    // Fixed values of the two sections.
+    static constexpr float filterQ = 0.70710677f;
+    static constexpr float tiltQ = 0.7f;
+    static constexpr float microShiftHighPassHz = 220.0f;
+    static constexpr float microShiftLowPassHz = 9000.0f;
+    static constexpr float widthTiltLowShelfHz = 600.0f;
+    static constexpr float widthTiltHighShelfHz = 3500.0f;
+    static constexpr float widthTiltLowFactor = -0.25f;
+    static constexpr float widthTiltHighFactor = 0.75f;
+    static constexpr float microShiftOutputScale = 0.32f;
+    static constexpr float roomTiltLowShelfHz = 450.0f;
+    static constexpr float roomTiltHighShelfHz = 2600.0f;
+    static constexpr float roomTiltLowFactor = -0.5f;
+    static constexpr float roomTiltHighFactor = 0.5f;
+    static constexpr float roomOutputScale = 0.52f;
+
+    // Level of the room for a smoothed amount 0 ... 1, before the room's own gain.
+    static float roomLevel (float amount) noexcept
+    {
+        return amount > 0.0f ? std::sqrt (amount) * (0.82f + 0.18f * amount) : 0.0f;
+    }
+
 private:
+    using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void processMicroShift (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings);
+    void processRoom (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings);
+    void updateFilters();
+    void prepareRoomDelays();
+
+    void renderRoom (int room, juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& input, int n, int N);
+    void setRoom (int room);
+    void resetRoom (int room);
+    void startRoomCrossfade();
+
     double sampleRate = 48000.0;
+    int blockSize = 0;
+
+    MicroShiftPitchShifter microShift; // its delay line, write position and head phases
+    BiquadPair microShiftHighPass, microShiftLowPass;
+    BiquadPair widthTiltLowShelf, widthTiltHighShelf;
+
+    RoomState rooms[numRooms];
+    juce::AudioBuffer<float> roomWetBuffers[2]; // [0] current room, [1] previous room
+    BiquadPair roomHighPass[numRooms], roomLowPass[numRooms];
+    float roomOutputGains[numRooms] = {};
+    BiquadPair roomTiltLowShelf, roomTiltHighShelf;
+
+    Smoother spreadAmount, microShiftMix;
+    Smoother shiftDelayMs[2], shiftCents[2];
+    Smoother shiftWetGain, widthTiltDb;
+    Smoother spaceMix, roomAmount, roomCrossfade, roomTiltDb;
+
+    int currentRoom = 0, previousRoom = 0, pendingRoom = 0;
+    bool roomIdle = true;
 };

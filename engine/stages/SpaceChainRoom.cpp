@@ -1,0 +1,150 @@
+// The close-room section of SpaceChain: room bookkeeping, crossfaded room changes and the
+// filtered, tilted room output added to the voice.
+
+#include "engine/stages/SpaceChain.h"
+
+namespace
+{
+int clampRoom (int room) noexcept { return juce::jlimit (0, numRooms - 1, room); }
+} // namespace
+
+void SpaceChain::prepareRoomDelays()
+{
+    for (int r = 0; r < numRooms; ++r)
+    {
+        rooms[r].prepare (getRoomDefinition (r), sampleRate);
+        roomOutputGains[r] = getRoomDefinition (r).roomGain;
+    }
+}
+
+void SpaceChain::resetRoom (int room)
+{
+    const int r = clampRoom (room);
+    rooms[r].clear();
+    roomHighPass[r].reset();
+    roomLowPass[r].reset();
+}
+
+void SpaceChain::startRoomCrossfade()
+{
+    roomCrossfade.setCurrentAndTargetValue (0.0f);
+    roomCrossfade.setTargetValue (1.0f);
+}
+
+void SpaceChain::setRoom (int room)
+{
+    const int r = clampRoom (room);
+    if (r == currentRoom)
+        return;
+
+    previousRoom = currentRoom;
+    currentRoom = r;
+    pendingRoom = r;
+    resetRoom (r);
+    startRoomCrossfade();
+}
+
+void SpaceChain::renderRoom (int room, juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& input, int n, int N)
+{
+    rooms[room].render (getRoomDefinition (room), wet, input, n, N);
+}
+
+void SpaceChain::processRoom (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings)
+{
+    const int n = juce::jmin (2, buffer.getNumChannels());
+    const int N = buffer.getNumSamples();
+
+    spaceMix.setTargetValue (settings.spaceEnabled ? 1.0f : 0.0f);
+    roomAmount.setTargetValue (juce::jlimit (0.0f, 1.0f, settings.room / 100.0f));
+    roomTiltDb.setTargetValue (juce::jlimit (-9.0f, 9.0f, settings.roomTilt));
+
+    // The room tilt moves in block steps, idle or not.
+    const float tilt = roomTiltDb.skip (N);
+    roomTiltLowShelf.redesign (BiquadPair::lowShelf (sampleRate, roomTiltLowShelfHz, tiltQ,
+                                                     juce::Decibels::decibelsToGain (roomTiltLowFactor * tilt)));
+    roomTiltHighShelf.redesign (BiquadPair::highShelf (sampleRate, roomTiltHighShelfHz, tiltQ,
+                                                       juce::Decibels::decibelsToGain (roomTiltHighFactor * tilt)));
+
+    pendingRoom = clampRoom (settings.roomMode);
+
+    const auto settledAtOrBelowZero = [] (const Smoother& s)
+    { return ! s.isSmoothing() && s.getTargetValue() <= 0.0f; };
+
+    if (settledAtOrBelowZero (spaceMix) || settledAtOrBelowZero (roomAmount))
+    {
+        // Idle: nothing is rendered, the rooms are emptied once, and a room chosen now is taken
+        // at once because there is nothing to crossfade from.
+        currentRoom = previousRoom = pendingRoom;
+        roomCrossfade.setCurrentAndTargetValue (1.0f);
+        if (! roomIdle)
+        {
+            for (int r = 0; r < numRooms; ++r)
+                resetRoom (r);
+            roomIdle = true;
+        }
+        return;
+    }
+
+    if (roomIdle)
+    {
+        resetRoom (currentRoom);
+        roomIdle = false;
+    }
+
+    // A request made while a crossfade runs waits for it to finish.
+    if (pendingRoom != currentRoom && ! roomCrossfade.isSmoothing())
+        setRoom (pendingRoom);
+
+    const bool fading = roomCrossfade.isSmoothing() && previousRoom != currentRoom;
+
+    renderRoom (currentRoom, roomWetBuffers[0], buffer, n, N);
+    if (fading)
+        renderRoom (previousRoom, roomWetBuffers[1], buffer, n, N);
+
+    const float currentGain = roomOutputGains[currentRoom];
+    const float previousGain = roomOutputGains[previousRoom];
+    auto& currentHighPass = roomHighPass[currentRoom];
+    auto& currentLowPass = roomLowPass[currentRoom];
+    auto& previousHighPass = roomHighPass[previousRoom];
+    auto& previousLowPass = roomLowPass[previousRoom];
+
+    float* channels[2] = { buffer.getWritePointer (0), n > 1 ? buffer.getWritePointer (1) : nullptr };
+    const float* currentWet[2] = { roomWetBuffers[0].getReadPointer (0), roomWetBuffers[0].getReadPointer (1) };
+    const float* previousWet[2] = { roomWetBuffers[1].getReadPointer (0), roomWetBuffers[1].getReadPointer (1) };
+
+    for (int i = 0; i < N; ++i)
+    {
+        const float x = fading ? roomCrossfade.getNextValue() : 1.0f;
+        const float level = roomLevel (roomAmount.getNextValue());
+        const float gain = level * roomOutputScale * spaceMix.getNextValue();
+
+        for (int c = 0; c < n; ++c)
+        {
+            const float current = currentLowPass.processSample (
+                                      c, currentHighPass.processSample (c, currentWet[c][i]))
+                                  * currentGain;
+            float v = current;
+            if (fading)
+            {
+                const float previous = previousLowPass.processSample (
+                                           c, previousHighPass.processSample (c, previousWet[c][i]))
+                                       * previousGain;
+                v = (current - previous) * x + previous;
+            }
+            const float y = roomTiltHighShelf.processSample (c, roomTiltLowShelf.processSample (c, v));
+            channels[c][i] += y * gain;
+        }
+    }
+
+    // Once a crossfade has finished, the last request made during it starts its own.
+    if (! roomCrossfade.isSmoothing())
+    {
+        previousRoom = currentRoom;
+        if (pendingRoom != currentRoom)
+        {
+            currentRoom = pendingRoom;
+            resetRoom (currentRoom);
+            startRoomCrossfade();
+        }
+    }
+}
