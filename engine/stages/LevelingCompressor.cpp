@@ -42,7 +42,9 @@ void LevelingCompressor::reset() noexcept
 
 float LevelingCompressor::emphasis (float amount) noexcept
 {
-    return std::pow (std::max (0.0f, (amount - 0.55f) / 0.45f), 1.45f);
+    // Zero up to 0.55 (pow of 0 is exactly 0, so skipping it there changes nothing).
+    const float base = std::max (0.0f, (amount - 0.55f) / 0.45f);
+    return base > 0.0f ? std::pow (base, 1.45f) : 0.0f;
 }
 
 void LevelingCompressor::setBlockAmount (float compressPercent) noexcept

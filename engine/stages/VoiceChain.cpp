@@ -37,6 +37,8 @@ void VoiceChain::updateFilters()
     lowCut.prepare (sampleRate);
     compressor.prepare (sampleRate);
     deEsser.prepare (sampleRate);
+    broadcastFit.prepare (sampleRate);
+    magicEq.prepare (sampleRate);
 }
 
 void VoiceChain::jumpToSettings (const VoiceSettings& settings)
@@ -73,6 +75,8 @@ void VoiceChain::reset()
     lowCut.reset();
     compressor.reset();
     deEsser.reset();
+    broadcastFit.reset();
+    magicEq.reset();
     lookahead.reset();
     appliedReductionDb = 0.0f;
 }
@@ -118,15 +122,18 @@ void VoiceChain::process (juce::AudioBuffer<float>& buffer, const VoiceSettings&
 
         deEsser.process (samples, n, deEsserAmount.getNextValue());
 
-        // Control values of the tone sections.
-        eqModeWeights[0].getNextValue();
-        eqModeWeights[1].getNextValue();
-        eqModeWeights[2].getNextValue();
-        presenceAmount.getNextValue();
-        eqEnabledMix.getNextValue();
-        broadcastFitAmount.getNextValue();
+        // Broadcast Fit, then the Magic EQ curve; the enable switch scales both.
+        const float curveWeights[MagicEq::numCurves] = { eqModeWeights[0].getNextValue(), eqModeWeights[1].getNextValue(),
+                                                         eqModeWeights[2].getNextValue() };
+        const float presence = presenceAmount.getNextValue();
+        const float enabled = eqEnabledMix.getNextValue();
+        const float fitAmount = BroadcastFit::amountFor (broadcastFitAmount.getNextValue(), enabled);
 
+        float fitted[2] = {};
+        broadcastFit.process (samples, fitted, n, fitAmount, settings.broadcastFitProfile);
+
+        const float eqAmount = MagicEq::amountFor (presence, enabled);
         for (int c = 0; c < n; ++c)
-            channels[c][i] = samples[c];
+            channels[c][i] = magicEq.processSample (c, fitted[c], curveWeights, eqAmount);
     }
 }

@@ -2,9 +2,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/stages/BroadcastFit.h"
 #include "engine/stages/DeEsser.h"
 #include "engine/stages/LevelingCompressor.h"
 #include "engine/stages/LookaheadDelay.h"
+#include "engine/stages/MagicEq.h"
 #include "engine/stages/StageSettings.h"
 #include "engine/stages/SwitchableLowCut.h"
 
@@ -39,6 +41,8 @@ private:
     LevelingCompressor compressor;
     LookaheadDelay lookahead;
     DeEsser deEsser;
+    BroadcastFit broadcastFit;
+    MagicEq magicEq;
 
     LinearSmoother compressAmount;
     LinearSmoother deEsserAmount;
