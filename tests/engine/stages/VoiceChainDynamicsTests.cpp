@@ -145,6 +145,25 @@ TEST (VoiceChain, CompressorReadingFollowsTheLevelingLawAndItsCap)
     }
 }
 
+// One detector for both channels: a loud left channel turns a quiet right channel down by the same
+// gain (compress 45 at -10 dB: the 3.24 dB cap), though the right alone would never be reduced.
+TEST (VoiceChain, CompressorGainIsLinkedAcrossTheChannels)
+{
+    const auto settings = compressorOnly (45.0f);
+    for (bool loudLeft : { false, true })
+    {
+        VoiceChain chain;
+        chain.prepare (rate, settings);
+        auto signal = nyquistTone (juce::Decibels::decibelsToGain (-40.0f), (int) rate * 2);
+        if (loudLeft)
+            signal.copyFrom (0, 0, nyquistTone (juce::Decibels::decibelsToGain (-10.0f), (int) rate * 2, 1), 0, 0,
+                             signal.getNumSamples());
+        run (chain, signal, settings);
+        const double rightDb = dB (signal.getMagnitude (1, signal.getNumSamples() - 480, 480));
+        EXPECT_NEAR (rightDb, loudLeft ? -40.0 - 3.24 : -40.0, 0.02) << (loudLeft ? "linked" : "alone");
+    }
+}
+
 // With the amount pulled to 0 the leveling reduction releases toward 0 with a time constant of
 // 115 + 245 x min(reduction / 8, 1) ms: from 6 to 3 dB takes 115 ln 2 + 30.625 x 3 = 171.6 ms and
 // from 2 to 1 dB 115 ln 2 + 30.625 = 110.3 ms (a fixed 115 ms release would take 79.7 ms for both).

@@ -338,3 +338,37 @@ TEST (VoiceChain, BroadcastFitAtAmountZeroAndEqSwitchedOffAreTransparent)
     for (int i = change + 96 + 2400; i < length; ++i)
         ASSERT_EQ (output.getSample (0, i), input.getSample (0, i - 96));
 }
+
+// All three curves run on every sample, so a mode change is an exact linear crossfade over 50 ms
+// between what a chain fixed at the old mode and one fixed at the new mode give. The curves sit
+// after the lookahead, so the crossfade starts at the first output sample of the block of the change.
+TEST (VoiceChain, EqModeChangeIsALinearFiftyMillisecondCrossfade)
+{
+    const auto warm = toneSettings (0, 100.0f);
+    const auto air = toneSettings (2, 100.0f);
+    const int length = 12000, change = 4800, ramp = 2400;
+    const auto input = tiltedTones (0.0, length);
+    auto outWarm = input, outAir = input, outSwitched = input;
+
+    VoiceChain fixedWarm, fixedAir, switched;
+    fixedWarm.prepare (rate, warm);
+    fixedAir.prepare (rate, air);
+    switched.prepare (rate, warm);
+    run (fixedWarm, outWarm, warm);
+    run (fixedAir, outAir, air);
+    run (switched, outSwitched, warm, 0, change);
+    run (switched, outSwitched, air, change, length - change);
+
+    for (int i = 0; i < change; ++i)
+        ASSERT_EQ (outSwitched.getSample (0, i), outWarm.getSample (0, i));
+    for (int i = change; i < length; ++i)
+    {
+        const float w = std::min (1.0f, (float) (i - change + 1) / ramp);
+        const float expected = (1.0f - w) * outWarm.getSample (0, i) + w * outAir.getSample (0, i);
+        ASSERT_NEAR (outSwitched.getSample (0, i), expected, 2.0e-5f) << i;
+    }
+    double apart = 0.0;
+    for (int i = change; i < change + ramp; ++i)
+        apart += std::abs (outWarm.getSample (0, i) - outAir.getSample (0, i));
+    EXPECT_GT (apart / ramp, 0.01) << "the two curves differ clearly during the crossfade";
+}
