@@ -1,17 +1,139 @@
 #include "engine/stages/VoiceChain.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double controlRampSeconds = 0.05;
+
+float amountOf (float percent) noexcept { return juce::jlimit (0.0f, 1.0f, percent / 100.0f); }
+float switchOf (bool on) noexcept { return on ? 1.0f : 0.0f; }
+
+// One-hot weight of a three-way choice; out-of-range indices are clamped (negative counts as 0).
+float oneHotWeight (int index, int position) noexcept
+{
+    return juce::jlimit (0, 2, index) == position ? 1.0f : 0.0f;
+}
+} // namespace
+
 void VoiceChain::prepare (double newSampleRate, const VoiceSettings& settings)
 {
-    sampleRate = juce::jmax (1.0, newSampleRate);
+    sampleRate = std::max (1.0, newSampleRate);
+    lookahead.prepare (LookaheadDelay::samplesForRate (sampleRate));
+    updateFilters();
+
+    for (auto* smoother : { &compressAmount, &deEsserAmount, &presenceAmount, &compressEnabledMix, &eqEnabledMix,
+                            &broadcastFitAmount, &lowCutWeights[0], &lowCutWeights[1], &lowCutWeights[2],
+                            &eqModeWeights[0], &eqModeWeights[1], &eqModeWeights[2] })
+        smoother->reset (sampleRate, controlRampSeconds);
+
     jumpToSettings (settings);
     reset();
 }
 
-void VoiceChain::process (juce::AudioBuffer<float>&, const VoiceSettings&) {}
+void VoiceChain::updateFilters()
+{
+    lowCut.prepare (sampleRate);
+    compressor.prepare (sampleRate);
+    deEsser.prepare (sampleRate);
+    broadcastFit.prepare (sampleRate);
+    magicEq.prepare (sampleRate);
+}
+
+void VoiceChain::jumpToSettings (const VoiceSettings& settings)
+{
+    compressAmount.setCurrentAndTargetValue (amountOf (settings.compress));
+    deEsserAmount.setCurrentAndTargetValue (amountOf (settings.deEsser));
+    presenceAmount.setCurrentAndTargetValue (amountOf (settings.presence));
+    compressEnabledMix.setCurrentAndTargetValue (switchOf (settings.compressEnabled));
+    eqEnabledMix.setCurrentAndTargetValue (switchOf (settings.eqEnabled));
+    broadcastFitAmount.setCurrentAndTargetValue (amountOf (settings.broadcastFit));
+    for (int k = 0; k < 3; ++k)
+    {
+        lowCutWeights[(size_t) k].setCurrentAndTargetValue (oneHotWeight (settings.lowCutMode, k));
+        eqModeWeights[(size_t) k].setCurrentAndTargetValue (oneHotWeight (settings.eqMode, k));
+    }
+}
+
+void VoiceChain::setRampTargets (const VoiceSettings& settings)
+{
+    compressAmount.setTargetValue (amountOf (settings.compress));
+    deEsserAmount.setTargetValue (amountOf (settings.deEsser));
+    presenceAmount.setTargetValue (amountOf (settings.presence));
+    compressEnabledMix.setTargetValue (switchOf (settings.compressEnabled));
+    eqEnabledMix.setTargetValue (switchOf (settings.eqEnabled));
+    broadcastFitAmount.setTargetValue (amountOf (settings.broadcastFit));
+    for (int k = 0; k < 3; ++k)
+        lowCutWeights[(size_t) k].setTargetValue (oneHotWeight (settings.lowCutMode, k));
+    for (int k = 0; k < 3; ++k)
+        eqModeWeights[(size_t) k].setTargetValue (oneHotWeight (settings.eqMode, k));
+}
 
 void VoiceChain::reset()
 {
-    currentReductionDb = 0.0f;
+    lowCut.reset();
+    compressor.reset();
+    deEsser.reset();
+    broadcastFit.reset();
+    magicEq.reset();
+    lookahead.reset();
+    appliedReductionDb = 0.0f;
 }
 
-void VoiceChain::jumpToSettings (const VoiceSettings&) {}
+void VoiceChain::process (juce::AudioBuffer<float>& buffer, const VoiceSettings& settings)
+{
+    const int n = std::min (2, buffer.getNumChannels());
+    const int numSamples = buffer.getNumSamples();
+    // Without a prepared lookahead line there is nothing safe to do; the processor always prepares first.
+    if (n == 0 || numSamples == 0 || ! lookahead.isPrepared())
+        return;
+
+    setRampTargets (settings);
+    compressor.setBlockAmount (settings.compress);
+
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // Low cut, and the compressor's detector on the low-cut signal.
+        const float weightOff = lowCutWeights[0].getNextValue();
+        const float weight60 = lowCutWeights[1].getNextValue();
+        const float weight90 = lowCutWeights[2].getNextValue();
+
+        float samples[2] = {};
+        float detector = 0.0f;
+        for (int c = 0; c < n; ++c)
+        {
+            samples[c] = lowCut.processSample (c, channels[c][i], weightOff, weight60, weight90);
+            detector = std::max (detector, std::abs (compressor.filterDetector (c, samples[c])));
+        }
+
+        // The gain computed from the detector now acts on audio that entered the lookahead earlier.
+        lookahead.process (samples, n);
+
+        const float totalReductionDb = compressor.computeReductionDb (detector, compressAmount.getNextValue());
+        const float g = juce::Decibels::decibelsToGain (-totalReductionDb);
+        const float mix = compressEnabledMix.getNextValue();
+        appliedReductionDb = mix * totalReductionDb;
+        const float appliedGain = 1.0f + (g - 1.0f) * mix;
+        for (int c = 0; c < n; ++c)
+            samples[c] *= appliedGain;
+
+        deEsser.process (samples, n, deEsserAmount.getNextValue());
+
+        // Broadcast Fit, then the Magic EQ curve; the enable switch scales both.
+        const float curveWeights[MagicEq::numCurves] = { eqModeWeights[0].getNextValue(), eqModeWeights[1].getNextValue(),
+                                                         eqModeWeights[2].getNextValue() };
+        const float presence = presenceAmount.getNextValue();
+        const float enabled = eqEnabledMix.getNextValue();
+        const float fitAmount = BroadcastFit::amountFor (broadcastFitAmount.getNextValue(), enabled);
+
+        float fitted[2] = {};
+        broadcastFit.process (samples, fitted, n, fitAmount, settings.broadcastFitProfile);
+
+        const float eqAmount = MagicEq::amountFor (presence, enabled);
+        for (int c = 0; c < n; ++c)
+            channels[c][i] = magicEq.processSample (c, fitted[c], curveWeights, eqAmount);
+    }
+}

@@ -1,10 +1,20 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include "engine/stages/StageSettings.h"
 
-// Voice chain: low cut, lookahead leveling compressor, de-esser, Broadcast Fit and Magic EQ.
-// Not built yet: passes audio through unchanged and reads 0 dB reduction.
+#include "engine/stages/BroadcastFit.h"
+#include "engine/stages/DeEsser.h"
+#include "engine/stages/LevelingCompressor.h"
+#include "engine/stages/LookaheadDelay.h"
+#include "engine/stages/MagicEq.h"
+#include "engine/stages/StageSettings.h"
+#include "engine/stages/SwitchableLowCut.h"
+
+#include <array>
+
+// The voice chain, sample by sample on up to two channels: low cut (Off / 60 / 90 Hz, crossfaded),
+// a leveling compressor that looks 2 ms ahead, a split-band de-esser, then Broadcast Fit and the
+// Magic EQ curve. The output is delayed by the lookahead, whatever the settings.
 class VoiceChain
 {
 public:
@@ -12,9 +22,36 @@ public:
     void process (juce::AudioBuffer<float>& buffer, const VoiceSettings& settings);
     void reset();
     void jumpToSettings (const VoiceSettings& settings);
-    float reductionDb() const noexcept { return currentReductionDb; }
+
+    // Compressor reduction as applied at the last processed sample, in dB.
+    float reductionDb() const noexcept { return appliedReductionDb; }
+
+    // Delay of the output in samples; 0 before the first prepare.
+    int getLookaheadSamples() const noexcept { return lookahead.isPrepared() ? lookahead.getDelaySamples() : 0; }
 
 private:
+    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    void updateFilters();
+    void setRampTargets (const VoiceSettings& settings);
+
     double sampleRate = 48000.0;
-    float currentReductionDb = 0.0f;
+
+    SwitchableLowCut lowCut;
+    LevelingCompressor compressor;
+    LookaheadDelay lookahead;
+    DeEsser deEsser;
+    BroadcastFit broadcastFit;
+    MagicEq magicEq;
+
+    LinearSmoother compressAmount;
+    LinearSmoother deEsserAmount;
+    LinearSmoother presenceAmount;
+    LinearSmoother compressEnabledMix;
+    LinearSmoother eqEnabledMix;
+    LinearSmoother broadcastFitAmount;
+    std::array<LinearSmoother, 3> lowCutWeights;
+    std::array<LinearSmoother, 3> eqModeWeights;
+
+    float appliedReductionDb = 0.0f;
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+
+// Split-band de-esser: a 6.5 kHz band-pass measures the sibilant band (linked over the channels)
+// and only that band is turned down, by up to 10 dB at full amount.
+class DeEsser
+{
+public:
+    void prepare (double sampleRate);
+    void reset() noexcept;
+
+    // One sample of numChannels channels in place; amount is the smoothed de-esser amount, 0 ... 1.
+    void process (float* samples, int numChannels, float amount) noexcept;
+
+    float getReductionDb() const noexcept { return deEsserReductionDb; }
+
+private:
+    std::array<juce::dsp::IIR::Filter<float>, 2> deEsserFilters;
+    float attackCoefficient = 0.0f;
+    float releaseCoefficient = 0.0f;
+    float deEsserEnvelope = 0.0f;
+    float deEsserReductionDb = 0.0f;
+};
