@@ -2,6 +2,7 @@
 // with auto level, ceiling and soft clip, the bypass crossfade and the meter readings.
 
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
+#include "engine/stages/LookaheadDelay.h"
 
 #include <cmath>
 
@@ -60,8 +61,8 @@ float QuellbrookTarnwickAudioProcessor::makeupTarget() const noexcept
 
 int QuellbrookTarnwickAudioProcessor::computeLatencySamples() const
 {
-    const int lookahead = std::max (1, juce::roundToInt (0.002 * preparedSampleRate));
-    return juce::roundToInt (oversampler->getLatencyInSamples()) + lookahead;
+    // The lookahead part is exactly the voice chain's lookahead line, so the dry copy lines up.
+    return juce::roundToInt (oversampler->getLatencyInSamples()) + LookaheadDelay::samplesForRate (preparedSampleRate);
 }
 
 void QuellbrookTarnwickAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)

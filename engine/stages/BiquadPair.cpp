@@ -1,10 +1,5 @@
 #include "engine/stages/BiquadPair.h"
-
-double safeDesignFrequency (double sampleRate, double frequency) noexcept
-{
-    const double nyquist = sampleRate * 0.5;
-    return frequency >= nyquist ? 0.45 * sampleRate : frequency;
-}
+#include "engine/stages/DesignFrequency.h"
 
 void BiquadPair::install (const Values& values, bool shareBetweenChannels)
 {
@@ -35,23 +30,23 @@ void BiquadPair::reset() noexcept
 BiquadPair::Values BiquadPair::highPass (double sampleRate, double frequency, float q)
 {
     return juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (
-        sampleRate, (float) safeDesignFrequency (sampleRate, frequency), q);
+        sampleRate, limitDesignFrequency (sampleRate, (float) frequency), q);
 }
 
 BiquadPair::Values BiquadPair::lowPass (double sampleRate, double frequency, float q)
 {
     return juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (
-        sampleRate, (float) safeDesignFrequency (sampleRate, frequency), q);
+        sampleRate, limitDesignFrequency (sampleRate, (float) frequency), q);
 }
 
 BiquadPair::Values BiquadPair::lowShelf (double sampleRate, double frequency, float q, float gainFactor)
 {
     return juce::dsp::IIR::ArrayCoefficients<float>::makeLowShelf (
-        sampleRate, (float) safeDesignFrequency (sampleRate, frequency), q, gainFactor);
+        sampleRate, limitDesignFrequency (sampleRate, (float) frequency), q, gainFactor);
 }
 
 BiquadPair::Values BiquadPair::highShelf (double sampleRate, double frequency, float q, float gainFactor)
 {
     return juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (
-        sampleRate, (float) safeDesignFrequency (sampleRate, frequency), q, gainFactor);
+        sampleRate, limitDesignFrequency (sampleRate, (float) frequency), q, gainFactor);
 }

@@ -7,7 +7,6 @@
 // Frequency at which a filter for the given rate is actually designed. A biquad placed at or
 // above half the sample rate is unstable or folds back, so such designs move to 0.45 x rate;
 // everything below half the rate is designed exactly where asked.
-double safeDesignFrequency (double sampleRate, double frequency) noexcept;
 
 // One biquad per channel for a stage that processes at most two channels sample by sample.
 //
@@ -31,7 +30,7 @@ public:
         return *filters[channel].coefficients;
     }
 
-    // Second-order designs of the framework, at safeDesignFrequency of the given rate.
+    // Second-order designs of the framework, at limitDesignFrequency of the given rate.
     static Values highPass (double sampleRate, double frequency, float q);
     static Values lowPass (double sampleRate, double frequency, float q);
     static Values lowShelf (double sampleRate, double frequency, float q, float gainFactor);

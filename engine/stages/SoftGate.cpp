@@ -1,4 +1,5 @@
 #include "engine/stages/SoftGate.h"
+#include "engine/stages/DesignFrequency.h"
 #include "engine/stages/DspHelpers.h"
 
 namespace
@@ -16,14 +17,6 @@ constexpr float maximumReductionDb = 24.0f;
 constexpr float offAmount = 0.05f;
 constexpr float snapToZeroDb = 0.0001f;
 
-// A filter designed at or above half the sample rate is unstable, so at very low rates the
-// detector high-pass moves down to 0.45 x the rate; at all usual rates it stays at 95 Hz.
-float stableDesignFrequency (double sampleRate, float frequency) noexcept
-{
-    if (static_cast<double> (frequency) >= 0.5 * sampleRate)
-        return static_cast<float> (0.45 * sampleRate);
-    return frequency;
-}
 } // namespace
 
 SoftGate::SoftGate()
@@ -42,7 +35,7 @@ void SoftGate::prepare (double newSampleRate)
     sampleRate = juce::jmax (1.0, newSampleRate);
 
     auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (
-        sampleRate, stableDesignFrequency (sampleRate, detectorHighPassHz), detectorHighPassQ);
+        sampleRate, limitDesignFrequency (sampleRate, detectorHighPassHz), detectorHighPassQ);
     for (auto& filter : sidechainFilters)
         filter.coefficients = coefficients;
 

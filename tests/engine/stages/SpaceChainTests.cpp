@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/stages/DesignFrequency.h"
+
 #include "engine/stages/BiquadPair.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
@@ -268,9 +270,9 @@ TEST (SpaceChain, RoomTiltShapesTheRoom)
 
 TEST (SpaceChain, DesignsAtOrAboveHalfTheRateMoveToPoint45OfTheRate)
 {
-    EXPECT_DOUBLE_EQ (safeDesignFrequency (8000.0, 9000.0), 3600.0);
-    EXPECT_DOUBLE_EQ (safeDesignFrequency (8000.0, 4000.0), 3600.0);
-    EXPECT_DOUBLE_EQ (safeDesignFrequency (8000.0, 3500.0), 3500.0);
+    EXPECT_FLOAT_EQ (limitDesignFrequency (8000.0, 9000.0f), 3600.0f);
+    EXPECT_FLOAT_EQ (limitDesignFrequency (8000.0, 4000.0f), 3600.0f);
+    EXPECT_FLOAT_EQ (limitDesignFrequency (8000.0, 3500.0f), 3500.0f);
     EXPECT_DOUBLE_EQ (safeDesignFrequency (16000.0, 8000.0), 7200.0);
     EXPECT_DOUBLE_EQ (safeDesignFrequency (16000.0, 7999.0), 7999.0);
     EXPECT_DOUBLE_EQ (safeDesignFrequency (48000.0, 9000.0), 9000.0);
