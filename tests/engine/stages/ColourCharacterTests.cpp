@@ -311,7 +311,7 @@ TEST (ColourCharacters, ToneCharacterDiffersByType)
 
 // When 0.45 x the stage rate lies below a character's low-pass corner, the corner moves down to
 // 0.45 x the rate; corners already below it stay where they are.
-TEST (ColourCharacters, LowPassCornerFollowsLowStageRates)
+TEST (ColourCharacters, FilterCornersFollowLowStageRates)
 {
     const double butterworthCornerDb = -3.0103;
 
@@ -324,4 +324,19 @@ TEST (ColourCharacters, LowPassCornerFollowsLowStageRates)
     DensityChain at16k;
     at16k.prepare (16000.0, fullColour (0));
     EXPECT_NEAR (measuredGainDb (at16k, ColorTypes::clean, 7200.0, 16000.0), butterworthCornerDb, 0.05);
+
+    // At a 4 kHz stage rate the tone centres of BRIT (2.2 kHz), Harvane (2.6 kHz) and VHS
+    // (3.5 kHz) lie at or above half the rate, where their filters would be unstable: they are
+    // designed at 1.8 kHz instead, like every low-pass there. Console's 1.4 kHz stays.
+    DensityChain at4k;
+    at4k.prepare (4000.0, fullColour (0));
+    for (int type : { ColorTypes::console, ColorTypes::brit, ColorTypes::harvane, ColorTypes::vhs })
+    {
+        auto designed = characters[type];
+        if (designed.toneHz >= 2000.0)
+            designed.toneHz = 1800.0;
+        for (double hz : { 200.0, 700.0, 1000.0, 1500.0, 1800.0 })
+            EXPECT_NEAR (measuredGainDb (at4k, type, hz, 4000.0), expectedGainDb (designed, hz, 4000.0), 0.02)
+                << characters[type].name << " at " << hz << " Hz";
+    }
 }

@@ -290,11 +290,13 @@ TEST (DensityChain, SwitchedOffStageIsTransparent)
 }
 
 // Loud, very loud and silent input through every character at full colour and glue, at stage
-// rates from 16 kHz (x2 at an 8 kHz host) to 192 kHz.
+// rates from 16 kHz (x2 at an 8 kHz host) to 192 kHz, and below: at 6 and 4 kHz the tone and
+// low-pass corners of the bright characters lie at or above half the rate and are designed at
+// 0.45 x the rate instead.
 TEST (DensityChain, OutputStaysFiniteOnLoudAndSilentInput)
 {
     std::mt19937 rng (3);
-    for (double stageRate : { 16000.0, 22050.0, 32000.0, 96000.0, 192000.0 })
+    for (double stageRate : { 4000.0, 6000.0, 16000.0, 22050.0, 32000.0, 96000.0, 192000.0 })
         for (int type = 0; type < ColorTypes::count; ++type)
         {
             SCOPED_TRACE (juce::String (stageRate) + " Hz, type " + juce::String (type));
