@@ -1,20 +1,55 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include "engine/stages/ColorShaper.h"
+#include "engine/stages/GlueCompressor.h"
 #include "engine/stages/StageSettings.h"
 
-// Density chain: colour saturation and glue compression at the oversampled rate.
-// Not built yet: passes audio through unchanged and reads 0 dB reduction.
+// Density stage, run at the oversampled rate: colour (one of nine saturation characters, mixed in
+// by the colour amount) followed by glue (a gentle program compressor). A change of colour type
+// crossfades from the old character to the new one over 50 ms; switching the stage off fades back
+// to the untouched input over 50 ms. Processes at most two channels, with one linked detector.
 class DensityChain
 {
 public:
+    static constexpr double rampSeconds = 0.05;
+
     void prepare (double newSampleRate, const DensitySettings& settings);
     void process (juce::AudioBuffer<float>& buffer, const DensitySettings& settings);
+
+    // Clears every filter and the compressor, and ends any crossfade.
     void reset();
+
+    // Every smoother straight to the settings, the colour type taken at once, no crossfade.
     void jumpToSettings (const DensitySettings& settings);
+
     float reductionDb() const noexcept { return currentReductionDb; }
 
+    // One sample through a type's filters and curve (type 0 ... 8, channel 0 or 1).
+    float shapeColorSample (int type, int channel, float sample) noexcept { return shaper.shapeSample (type, channel, sample); }
+
+    // Starts a crossfade to a type; nothing happens when it is already the current type.
+    void setColorType (int type) noexcept;
+
+    // Clears the filter states of one type on both channels.
+    void resetColorFilters (int type) noexcept { shaper.resetType (type); }
+
+    int currentColorType() const noexcept { return currentType; }
+    bool isColorCrossfading() const noexcept { return typeCrossfade.isSmoothing(); }
+
 private:
+    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+
+    static float colorTarget (const DensitySettings& s) noexcept { return juce::jlimit (0.0f, 1.0f, s.color * 0.01f); }
+    static float glueTarget (const DensitySettings& s) noexcept { return juce::jlimit (0.0f, 1.0f, s.glue * 0.01f); }
+    static float enabledTarget (const DensitySettings& s) noexcept { return s.densityEnabled ? 1.0f : 0.0f; }
+
     double sampleRate = 48000.0;
+    ColorShaper shaper;
+    GlueCompressor glue;
+    LinearSmoother colorAmount, typeCrossfade, glueAmount, enabledMix;
+    int currentType = ColorTypes::console;
+    int previousType = ColorTypes::console;
+    int pendingType = ColorTypes::console;
     float currentReductionDb = 0.0f;
 };

@@ -273,9 +273,9 @@ TEST (SpaceChain, DesignsAtOrAboveHalfTheRateMoveToPoint45OfTheRate)
     EXPECT_FLOAT_EQ (limitDesignFrequency (8000.0, 9000.0f), 3600.0f);
     EXPECT_FLOAT_EQ (limitDesignFrequency (8000.0, 4000.0f), 3600.0f);
     EXPECT_FLOAT_EQ (limitDesignFrequency (8000.0, 3500.0f), 3500.0f);
-    EXPECT_DOUBLE_EQ (safeDesignFrequency (16000.0, 8000.0), 7200.0);
-    EXPECT_DOUBLE_EQ (safeDesignFrequency (16000.0, 7999.0), 7999.0);
-    EXPECT_DOUBLE_EQ (safeDesignFrequency (48000.0, 9000.0), 9000.0);
+    EXPECT_FLOAT_EQ (limitDesignFrequency (16000.0, 8000.0f), 7200.0f);
+    EXPECT_FLOAT_EQ (limitDesignFrequency (16000.0, 7999.0f), 7999.0f);
+    EXPECT_FLOAT_EQ (limitDesignFrequency (48000.0, 9000.0f), 9000.0f);
 }
 
 // At low rates the 8000 ... 9000 Hz low-passes reach half the rate; the stage must stay finite
