@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "bench/SpeechSignal.h"
 #include "engine/stages/DensityChain.h"
 
@@ -38,15 +39,11 @@ void BM_DensityChain (benchmark::State& state)
     auto speech = makeSpeechLikeSignal (stageRate, 2.0);
     speech.applyGain (4.0f);
     juce::AudioBuffer<float> block (2, stageBlock);
-    int position = 0;
+    SignalLoop loop (speech);
 
     for (auto _ : state)
     {
-        if (position + stageBlock > speech.getNumSamples())
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, speech, c, position, stageBlock);
-        position += stageBlock;
+        loop.copyNextBlockInto (block);
 
         if (crossfading && ! chain.isColorCrossfading())
             settings.colorType = (settings.colorType + 1) % ColorTypes::count;
@@ -58,8 +55,7 @@ void BM_DensityChain (benchmark::State& state)
 
     const double hostFrames = (double) state.iterations() * hostBlock;
     const double audioSeconds = hostFrames / hostRate;
-    state.counters["rtf"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
-    state.counters["ns_per_host_frame"] = benchmark::Counter (hostFrames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportRealTime (state, hostFrames, hostRate, "ns_per_host_frame");
     state.counters["core_percent"] = benchmark::Counter (audioSeconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (crossfading)
     {

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "bench/SpeechSignal.h"
 #include "engine/ParameterIds.h"
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
@@ -17,9 +18,7 @@ void setPlain (QuellbrookTarnwickAudioProcessor& p, const char* id, float value)
 
 void reportRate (benchmark::State& state, double sampleRate, int blockSize)
 {
-    const double frames = (double) state.iterations() * blockSize;
-    state.counters["rtf"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportRealTime (state, (double) state.iterations() * blockSize, sampleRate);
 }
 
 // args: sample rate, block size, quality (0 = x2, 1 = x4)
@@ -43,15 +42,11 @@ void BM_ProcessorAllSections (benchmark::State& state)
     const auto speech = makeSpeechLikeSignal (sampleRate, 4.0);
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
-    int position = 0;
+    SignalLoop loop (speech);
 
     for (auto _ : state)
     {
-        if (position + blockSize > speech.getNumSamples())
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, speech, c, position, blockSize);
-        position += blockSize;
+        loop.copyNextBlockInto (block);
         processor.processBlock (block, midi);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "bench/SpeechSignal.h"
 #include "engine/stages/SoftGate.h"
 
@@ -40,9 +41,7 @@ void BM_SoftGateBlock (benchmark::State& state)
         benchmark::DoNotOptimize (gate.reductionDb());
     }
 
-    const double frames = (double) state.iterations() * blockSize;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["rtf"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+    reportRealTime (state, (double) state.iterations() * blockSize, sampleRate);
 }
 } // namespace
 

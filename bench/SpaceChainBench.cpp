@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "bench/SpeechSignal.h"
 #include "engine/stages/SpaceChain.h"
 
@@ -46,16 +47,12 @@ void BM_SpaceChain (benchmark::State& state)
 
     const auto speech = makeSpeechLikeSignal (benchRate, 4.0);
     juce::AudioBuffer<float> block (2, benchBlock);
-    int position = 0;
+    SignalLoop loop (speech);
     long long blocks = 0, fadingBlocks = 0;
 
     for (auto _ : state)
     {
-        if (position + benchBlock > speech.getNumSamples())
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, speech, c, position, benchBlock);
-        position += benchBlock;
+        loop.copyNextBlockInto (block);
 
         // Asking for the next room every block keeps a crossfade running: a request made during
         // one starts right after it ends.
@@ -68,9 +65,7 @@ void BM_SpaceChain (benchmark::State& state)
         fadingBlocks += chain.isRoomCrossfading() ? 1 : 0;
     }
 
-    const double frames = (double) state.iterations() * benchBlock;
-    state.counters["rtf"] = benchmark::Counter (frames / benchRate, benchmark::Counter::kIsRate);
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportRealTime (state, (double) state.iterations() * benchBlock, benchRate);
     state.counters["fading_share"] = blocks > 0 ? (double) fadingBlocks / (double) blocks : 0.0;
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
 #include "bench/SpeechSignal.h"
 #include "engine/stages/VoiceChain.h"
 
@@ -36,22 +37,16 @@ void BM_VoiceChain (benchmark::State& state)
 
     const auto speech = makeSpeechLikeSignal (sampleRate, 4.0);
     juce::AudioBuffer<float> block (2, blockSize);
-    int position = 0;
+    SignalLoop loop (speech);
 
     for (auto _ : state)
     {
-        if (position + blockSize > speech.getNumSamples())
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, speech, c, position, blockSize);
-        position += blockSize;
+        loop.copyNextBlockInto (block);
         chain.process (block, settings);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
-    const double frames = (double) state.iterations() * blockSize;
-    state.counters["rtf"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    reportRealTime (state, (double) state.iterations() * blockSize, sampleRate);
 }
 } // namespace
 
