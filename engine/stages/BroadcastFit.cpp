@@ -47,6 +47,9 @@ void BroadcastFit::reset() noexcept
 
 float BroadcastFit::amountFor (float f, float enabled) noexcept
 {
+    // A long linear ramp toward 0 can end a rounding step below 0; the fractional power would make
+    // that a NaN, so the amount is held at 0 or above.
+    f = std::max (0.0f, f);
     return std::pow (f, 0.64f) * (1.0f + 0.3f * std::max (0.0f, 2.0f * f - 1.0f)) * enabled;
 }
 

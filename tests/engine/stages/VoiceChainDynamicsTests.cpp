@@ -428,3 +428,51 @@ TEST (VoiceChain, DeEsserBandCentreAtEachRate)
         EXPECT_TRUE (testsignals::allFinite (tone));
     }
 }
+
+// Preparing again (here at another rate, after loud processing with every section busy) leaves
+// nothing of the old signal state: the chain then behaves exactly like a new one prepared the same
+// way. jumpToSettings sets every control at once, so a chain prepared with other settings and
+// jumped before its first block also behaves like one prepared with the new settings.
+TEST (VoiceChain, PrepareAgainAndJumpToSettingsStartFresh)
+{
+    VoiceSettings busy;
+    busy.compress = 100.0f, busy.deEsser = 100.0f, busy.presence = 100.0f, busy.eqMode = 2, busy.lowCutMode = 2;
+    busy.broadcastFit = 100.0f, busy.broadcastFitProfile = 1;
+    VoiceSettings other;
+    other.compress = 20.0f, other.deEsser = 0.0f, other.presence = 10.0f, other.eqMode = 0, other.lowCutMode = 0;
+    other.compressEnabled = false, other.eqEnabled = false, other.broadcastFit = 30.0f;
+
+    std::mt19937 rng (21);
+    juce::AudioBuffer<float> loud (2, 48000), probe (2, 44100);
+    testsignals::fillNoise (loud, 0.9f, rng);
+    testsignals::fillNoise (probe, 0.3f, rng);
+
+    VoiceChain fresh;
+    fresh.prepare (44100.0, busy);
+    auto expected = probe;
+    run (fresh, expected, busy, 0, -1, 100);
+
+    VoiceChain reused;
+    reused.prepare (rate, busy);
+    run (reused, loud, busy);
+    ASSERT_GT (reused.reductionDb(), 1.0f);
+    reused.prepare (44100.0, busy);
+    EXPECT_EQ (reused.reductionDb(), 0.0f);
+    EXPECT_EQ (reused.getLookaheadSamples(), 88);
+    auto again = probe;
+    run (reused, again, busy, 0, -1, 100);
+
+    VoiceChain jumped;
+    jumped.prepare (44100.0, other);
+    jumped.jumpToSettings (busy);
+    auto afterJump = probe;
+    run (jumped, afterJump, busy, 0, -1, 100);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < probe.getNumSamples(); ++i)
+        {
+            ASSERT_EQ (again.getSample (c, i), expected.getSample (c, i)) << c << " @" << i;
+            ASSERT_EQ (afterJump.getSample (c, i), expected.getSample (c, i)) << c << " @" << i;
+        }
+    EXPECT_EQ (reused.reductionDb(), fresh.reductionDb());
+}

@@ -372,3 +372,43 @@ TEST (VoiceChain, EqModeChangeIsALinearFiftyMillisecondCrossfade)
         apart += std::abs (outWarm.getSample (0, i) - outAir.getSample (0, i));
     EXPECT_GT (apart / ramp, 0.01) << "the two curves differ clearly during the crossfade";
 }
+
+// At high rates the 50 ms ramp has so many steps that the linear smoother's rounding can leave the
+// Broadcast Fit amount a hair below 0 on its last step toward 0 (at 192 kHz from 13, 26, 52, 73 or
+// 83 %; from the same values at 176.4 kHz it ends at 0 cleanly). The strength law raises the amount to a fractional power; a NaN there turns every band
+// gain into the gain floor for that sample, cutting 82 % of the five bands at once: a click. The
+// ramp down must stay as smooth as the tone itself.
+TEST (VoiceChain, BroadcastFitRampDownToZeroIsSmoothAtHighRates)
+{
+    for (double sr : { 176400.0, 192000.0 })
+        for (float start : { 13.0f, 26.0f, 52.0f, 73.0f, 83.0f })
+        {
+            auto settings = toneSettings (1, 35.0f, start);
+            VoiceChain chain;
+            chain.prepare (sr, settings);
+            const int half = (int) (sr * 0.2);
+            auto signal = sine (sr, 1000.0, 0.1f, 2 * half);
+            run (chain, signal, settings, 0, half);
+            settings.broadcastFit = 0.0f;
+            run (chain, signal, settings, half, half);
+            ASSERT_TRUE (testsignals::allFinite (signal));
+
+            // A 1 kHz tone of 0.1, lifted at most a few dB, changes its slope by at most
+            // 0.1 x 2 x (2 pi 1000 / sr)^2 = 2.2e-4 per sample; the click is hundreds of times that.
+            float largestBend = 0.0f;
+            for (int i = half - 4800; i < 2 * half - 1; ++i)
+                largestBend = std::max (largestBend, std::abs (signal.getSample (0, i + 1) - 2.0f * signal.getSample (0, i)
+                                                               + signal.getSample (0, i - 1)));
+            EXPECT_LT (largestBend, 1.0e-3f) << sr << " Hz from " << start << " %";
+        }
+}
+
+TEST (BroadcastFit, StrengthOfAnAmountJustBelowZeroIsZero)
+{
+    for (float f : { -1.0e-8f, -3.0e-6f, -0.0f })
+    {
+        const float strength = BroadcastFit::amountFor (f, 1.0f);
+        EXPECT_TRUE (std::isfinite (strength)) << f;
+        EXPECT_EQ (strength, 0.0f) << f;
+    }
+}
