@@ -25,6 +25,43 @@ DensitySettings glueOnly (float glue, bool enabled = true)
 }
 
 float dbfs (float db) { return std::pow (10.0f, db / 20.0f); }
+
+// The glue compressor modelled in double precision, one sample at a time, from the peak of the
+// coloured channels: detector, soft-knee law with its cap, and the reduction's own smoothing.
+struct GlueModel
+{
+    double envelope = 0.0, reduction = 0.0;
+    double attack = 0.0, release = 0.0;
+
+    static double coefficient (double ms) { return std::exp (-1.0 / (ms * 0.001 * rate)); }
+
+    static double kneeReduction (double over, double ratio)
+    {
+        const double slope = 1.0 - 1.0 / ratio;
+        if (over <= -3.0) return 0.0;
+        if (over >= 3.0) return slope * over;
+        return slope * (over + 3.0) * (over + 3.0) / 12.0;
+    }
+
+    // Timing of a block, from the glue setting itself.
+    void setGlue (double g)
+    {
+        attack = coefficient (30.0 - 18.0 * g);
+        release = coefficient (180.0 - 80.0 * g);
+    }
+
+    // One sample with the (smoothed) glue amount; returns the gain.
+    double step (double peak, double amount)
+    {
+        static const double detectorAttack = coefficient (5.0), detectorRelease = coefficient (100.0);
+        envelope += (1.0 - (peak > envelope ? detectorAttack : detectorRelease)) * (peak - envelope);
+        const double level = envelope > 0.0 ? std::max (-100.0, 20.0 * std::log10 (envelope)) : -100.0;
+        const double ratio = amount <= 0.0001 ? 1.0 : 1.3 + 0.7 * amount;
+        const double target = std::min (4.0 * amount, kneeReduction (level - (-10.0 - 14.0 * amount), ratio));
+        reduction += (1.0 - (target > reduction ? attack : release)) * (target - reduction);
+        return std::pow (10.0, -reduction / 20.0);
+    }
+};
 } // namespace
 
 TEST (DensityGlue, ReadingsFollowTheLawOnSteadyTones)
@@ -149,28 +186,13 @@ TEST (DensityGlue, ReductionReleaseLoosensAsGlueFalls)
 // the run; a wrong time or law differs by tenths of a dB and more.
 TEST (DensityGlue, GainFollowsAnIndependentModelOfTheCompressor)
 {
-    struct Model
-    {
-        double envelope = 0.0, reduction = 0.0;
-        juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> amount, mix;
-
-        static double coefficient (double ms) { return std::exp (-1.0 / (ms * 0.001 * rate)); }
-
-        static double kneeReduction (double over, double ratio)
-        {
-            const double slope = 1.0 - 1.0 / ratio;
-            if (over <= -3.0) return 0.0;
-            if (over >= 3.0) return slope * over;
-            return slope * (over + 3.0) * (over + 3.0) / 12.0;
-        }
-    };
-
-    Model model;
+    GlueModel model;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> amount, mix;
     auto settings = glueOnly (100.0f);
-    for (auto* s : { &model.amount, &model.mix })
+    for (auto* s : { &amount, &mix })
         s->reset (rate, 0.05);
-    model.amount.setCurrentAndTargetValue (1.0);
-    model.mix.setCurrentAndTargetValue (1.0);
+    amount.setCurrentAndTargetValue (1.0);
+    mix.setCurrentAndTargetValue (1.0);
 
     DensityStream stream (rate, settings, 2, 480);
     auto programme = [] (int c, long long i)
@@ -202,28 +224,18 @@ TEST (DensityGlue, GainFollowsAnIndependentModelOfTheCompressor)
         stream.afterBlock = [&] { readings.push_back (stream.chain.reductionDb()); };
         stream.run (length, programme);
 
-        const double g = settings.glue * 0.01;
-        const double attack = Model::coefficient (30.0 - 18.0 * g), release = Model::coefficient (180.0 - 80.0 * g);
-        const double detectorAttack = Model::coefficient (5.0), detectorRelease = Model::coefficient (100.0);
-        model.amount.setTargetValue (g);
-        model.mix.setTargetValue (settings.densityEnabled ? 1.0 : 0.0);
+        model.setGlue (settings.glue * 0.01);
+        amount.setTargetValue (settings.glue * 0.01);
+        mix.setTargetValue (settings.densityEnabled ? 1.0 : 0.0);
 
         double reading = 0.0;
         for (long long i = from; i < from + length; ++i)
         {
             const double left = stream.input[0][(size_t) i], right = stream.input[1][(size_t) i];
-            const double peak = std::max (std::abs (left), std::abs (right));
-            const double e = model.mix.getNextValue();
-            model.envelope += (1.0 - (peak > model.envelope ? detectorAttack : detectorRelease)) * (peak - model.envelope);
-
-            const double amount = model.amount.getNextValue();
-            const double level = model.envelope > 0.0 ? std::max (-100.0, 20.0 * std::log10 (model.envelope)) : -100.0;
-            const double ratio = amount <= 0.0001 ? 1.0 : 1.3 + 0.7 * amount;
-            const double target = std::min (4.0 * amount, Model::kneeReduction (level - (-10.0 - 14.0 * amount), ratio));
-            model.reduction += (1.0 - (target > model.reduction ? attack : release)) * (target - model.reduction);
+            const double e = mix.getNextValue();
+            const double gain = model.step (std::max (std::abs (left), std::abs (right)), amount.getNextValue());
             reading = model.reduction * e;
 
-            const double gain = std::pow (10.0, -model.reduction / 20.0);
             for (int c = 0; c < 2; ++c)
             {
                 const double x = stream.input[(size_t) c][(size_t) i];
@@ -241,4 +253,39 @@ TEST (DensityGlue, GainFollowsAnIndependentModelOfTheCompressor)
     EXPECT_LT (worstReading, 0.01);
     EXPECT_LT (worstOutput, 1.2e-3); // 0.01 dB as an amplitude ratio
     EXPECT_GT (compressedSamples, (long long) (0.5 * rate)) << "the programme must be compressed for the comparison to mean something";
+}
+
+// The detector reads the coloured signal, and the gain lands on it: at full colour a character
+// that reshapes a low tone (F90's 70 Hz high-pass, mixed in at 1.8 x) changes its peak by more
+// than 1 dB, and the reduction follows that peak, not the input's. The coloured signal is taken
+// from the same chain run without glue, where the gain is 1.
+TEST (DensityGlue, DetectorFollowsTheColouredSignal)
+{
+    auto coloured = glueOnly (0.0f);
+    coloured.color = 100.0f;
+    coloured.colorType = ColorTypes::f90;
+    auto glued = coloured;
+    glued.glue = 100.0f;
+
+    const auto tone = densitysignals::sine (60.0, rate, 0.1f);
+    const long long length = (long long) rate;
+    DensityStream plain (rate, coloured), stream (rate, glued);
+    plain.run (length, tone);
+    stream.run (length, tone);
+
+    GlueModel model, inputOnly;
+    model.setGlue (1.0);
+    inputOnly.setGlue (1.0);
+    double worst = 0.0;
+    for (size_t i = 0; i < (size_t) length; ++i)
+    {
+        const double y = plain.output[0][i];
+        const double gain = model.step (std::abs (y), 1.0);
+        inputOnly.step (std::abs (plain.input[0][i]), 1.0);
+        worst = std::max (worst, std::abs (stream.output[0][i] - gain * y) / std::max (std::abs (y), 1.0e-3));
+    }
+
+    ASSERT_GT (std::abs (model.reduction - inputOnly.reduction), 0.5) << "the colour must move the reading for this to show anything";
+    EXPECT_NEAR (stream.chain.reductionDb(), model.reduction, 0.01);
+    EXPECT_LT (worst, 1.2e-3); // 0.01 dB as an amplitude ratio
 }
