@@ -25,8 +25,12 @@ public:
 
     float reductionDb() const noexcept { return currentReductionDb; }
 
-    // One sample through a type's filters and curve (type 0 ... 8, channel 0 or 1).
-    float shapeColorSample (int type, int channel, float sample) noexcept { return shaper.shapeSample (type, channel, sample); }
+    // One sample through a type's filters and curve (type 0 ... 8, channel 0 or 1; other indices
+    // are clamped to those ranges, so a stray index cannot reach past the filters).
+    float shapeColorSample (int type, int channel, float sample) noexcept
+    {
+        return shaper.shapeSample (ColorTypes::clamp (type), juce::jlimit (0, ColorShaper::maxChannels - 1, channel), sample);
+    }
 
     // Starts a crossfade to a type; nothing happens when it is already the current type.
     void setColorType (int type) noexcept;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/stages/DensityChain.h"
+#include "support/AllocationCounter.h"
 #include "support/DensityStream.h"
 #include "support/TestSignals.h"
 
@@ -403,28 +404,90 @@ TEST (DensityChain, ChannelsBeyondTheSecondAreUntouched)
 }
 
 // jumpToSettings takes everything at once, ending a running crossfade; reset clears the state.
+// Each jump lands on colour, glue and switch values far from the running ones, so a smoother left
+// behind would still be ramping in the comparisons below.
 TEST (DensityChain, JumpAndResetEndACrossfade)
 {
     const auto signal = densitysignals::sine (600.0, rate, 0.5f);
-    DensityStream stream (rate, settingsFor (ColorTypes::console, 100.0f, 100.0f));
-    stream.run (4096, signal);
-    stream.settings.colorType = ColorTypes::tube;
-    stream.run (1024, signal);
-    ASSERT_TRUE (stream.chain.isColorCrossfading());
+    struct Case { DensitySettings running, target; };
+    const Case cases[] = {
+        { settingsFor (ColorTypes::console, 100.0f, 100.0f, true), settingsFor (ColorTypes::brit, 30.0f, 60.0f, true) },
+        { settingsFor (ColorTypes::console, 100.0f, 0.0f, true), settingsFor (ColorTypes::brit, 30.0f, 0.0f, false) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.target.densityEnabled ? "jump on" : "jump off");
+        DensityStream stream (rate, c.running);
+        stream.run (5120, signal);
+        stream.settings.colorType = ColorTypes::tube;
+        stream.run (1024, signal);
+        ASSERT_TRUE (stream.chain.isColorCrossfading());
 
-    stream.chain.jumpToSettings (settingsFor (ColorTypes::brit, 100.0f, 100.0f));
-    EXPECT_FALSE (stream.chain.isColorCrossfading());
-    EXPECT_EQ (stream.chain.currentColorType(), ColorTypes::brit);
+        stream.chain.jumpToSettings (c.target);
+        EXPECT_FALSE (stream.chain.isColorCrossfading());
+        EXPECT_EQ (stream.chain.currentColorType(), ColorTypes::brit);
 
-    stream.chain.reset();
-    EXPECT_EQ (stream.chain.reductionDb(), 0.0f);
+        stream.chain.reset();
+        EXPECT_EQ (stream.chain.reductionDb(), 0.0f);
 
-    // After reset and jump the stage runs exactly like a freshly prepared one.
-    stream.settings = settingsFor (ColorTypes::brit, 100.0f, 100.0f);
-    const long long from = stream.position;
-    stream.run (4096, signal);
-    DensityStream fresh (rate, settingsFor (ColorTypes::brit, 100.0f, 100.0f));
-    fresh.run (4096, [&] (int c, long long i) { return signal (c, i + from); });
-    for (size_t k = 0; k < 4096; ++k)
-        ASSERT_EQ (stream.output[0][(size_t) from + k], fresh.output[0][k]) << k;
+        // After reset and jump the stage runs exactly like a freshly prepared one; switched off,
+        // that is the input itself from the first sample.
+        stream.settings = c.target;
+        const long long from = stream.position;
+        stream.run (4096, signal);
+        DensityStream fresh (rate, c.target);
+        fresh.run (4096, [&] (int ch, long long i) { return signal (ch, i + from); });
+        for (size_t k = 0; k < 4096; ++k)
+        {
+            ASSERT_EQ (stream.output[0][(size_t) from + k], fresh.output[0][k]) << k;
+            if (! c.target.densityEnabled)
+                ASSERT_EQ (stream.output[0][(size_t) from + k], stream.input[0][(size_t) from + k]) << k;
+        }
+    }
+}
+
+// process obtains no memory: every filter state is sized in prepare, crossfades only move
+// between filters that already exist. Checked across type changes (with requests waiting behind
+// a running crossfade), colour, glue and switch changes, mono and stereo.
+TEST (DensityChain, ProcessDoesNotAllocate)
+{
+    DensityChain chain;
+    auto settings = settingsFor (ColorTypes::console, 50.0f, 50.0f);
+    chain.prepare (rate, settings);
+    juce::AudioBuffer<float> stereo (2, 512), mono (1, 512);
+    std::mt19937 rng (11);
+
+    long long allocations = 0;
+    for (int b = 0; b < 300; ++b)
+    {
+        settings.colorType = (b / 3) % 11 - 1;
+        settings.color = (float) ((b * 37) % 101);
+        settings.glue = (float) ((b * 53) % 101);
+        settings.densityEnabled = (b / 40) % 2 == 0;
+        auto& buffer = b % 5 == 0 ? mono : stereo;
+        testsignals::fillNoise (buffer, 0.8f, rng);
+
+        allocationcounter::Scope scope;
+        chain.process (buffer, settings);
+        allocations += scope.count();
+    }
+    EXPECT_EQ (allocations, 0);
+}
+
+// The shaping call takes any type and channel index: out of range they land on the nearest real
+// type and channel instead of reaching past the filters.
+TEST (DensityChain, ShapingClampsTypeAndChannel)
+{
+    DensityChain asked, nearest;
+    asked.prepare (rate, settingsFor (ColorTypes::console, 100.0f));
+    nearest.prepare (rate, settingsFor (ColorTypes::console, 100.0f));
+    const auto signal = densitysignals::sine (900.0, rate, 0.8f);
+
+    struct Case { int type, channel, nearestType, nearestChannel; };
+    for (auto c : { Case { 12, 5, ColorTypes::harvane, 1 }, Case { -3, -1, ColorTypes::clean, 0 } })
+        for (long long i = 0; i < 2000; ++i)
+        {
+            const float x = signal (0, i);
+            ASSERT_EQ (asked.shapeColorSample (c.type, c.channel, x), nearest.shapeColorSample (c.nearestType, c.nearestChannel, x)) << i;
+        }
 }
