@@ -32,27 +32,6 @@ juce::AudioProcessorEditor* QuellbrookTarnwickAudioProcessor::createEditor() { r
 
 bool QuellbrookTarnwickAudioProcessor::hasEditor() const { return false; }
 
-// A single named program until the factory programs exist: hosts reject an unnamed program.
-int QuellbrookTarnwickAudioProcessor::getNumPrograms() { return 1; }
-
-int QuellbrookTarnwickAudioProcessor::getCurrentProgram()
-{
-    return currentProgram.load (std::memory_order_relaxed);
-}
-
-void QuellbrookTarnwickAudioProcessor::setCurrentProgram (int index)
-{
-    currentProgram.store (juce::jlimit (0, getNumPrograms() - 1, index), std::memory_order_relaxed);
-}
-
-const juce::String QuellbrookTarnwickAudioProcessor::getProgramName (int) { return "Default"; }
-
-void QuellbrookTarnwickAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void QuellbrookTarnwickAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-
-void QuellbrookTarnwickAudioProcessor::setStateInformation (const void*, int) {}
-
 bool QuellbrookTarnwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto input = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainInputChannelSet();

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+// The processor's saved state as one block of bytes: the framework's XML-in-binary form ("VC2!",
+// the little-endian length of the text, the XML text on one line, a zero byte) of the parameter
+// tree plus three root attributes: the current factory program, the state version and the
+// oversampling quality. The host's chunk and the user preset files carry this block.
+namespace StateBlock
+{
+inline constexpr int currentVersion = 704;
+
+inline const juce::Identifier factoryPresetIndexAttribute { "factoryPresetIndex" };
+inline const juce::Identifier stateVersionAttribute { "stateVersion" };
+inline const juce::Identifier oversamplingQualityAttribute { "oversamplingQuality" };
+
+// Limits on the XML text of a block before it reaches the parser. The framework's parser
+// expands document-type entities without bound and descends recursively into nested elements,
+// so a hostile or corrupt block could exhaust memory or the stack. A block we write holds about
+// two kilobytes, one root and one child per parameter, and never a "<!" construct.
+inline constexpr int maxXmlTextBytes = 1 << 20;
+inline constexpr int maxElementOpenings = 1024;
+
+// Writes the block for a copy of the parameter tree (the copy is given the three attributes).
+void write (juce::ValueTree stateCopy, int programIndex, int oversamplingQuality, juce::MemoryBlock& destination);
+
+// A block read, checked and migrated to the present parameter set, with the three attributes
+// taken off the tree. The program index and the quality are as stored (not yet clamped).
+struct Restored
+{
+    juce::ValueTree state;
+    int programIndex = 0;
+    int oversamplingQuality = 0;
+};
+
+// Empty when the block is rejected: too short, another magic, a length of 0 or less, text
+// beyond the limits above, XML that does not parse, or a root of another type than stateType
+// (compared ignoring case). The restored tree takes stateType as its exact type.
+std::optional<Restored> read (const void* data, int sizeInBytes, const juce::Identifier& stateType);
+} // namespace StateBlock
