@@ -16,10 +16,10 @@ inline const juce::Identifier factoryPresetIndexAttribute { "factoryPresetIndex"
 inline const juce::Identifier stateVersionAttribute { "stateVersion" };
 inline const juce::Identifier oversamplingQualityAttribute { "oversamplingQuality" };
 
-// Limits on the XML text of a block before it reaches the parser. The framework's parser
-// expands document-type entities without bound and descends recursively into nested elements,
-// so a hostile or corrupt block could exhaust memory or the stack. A block we write holds about
-// two kilobytes, one root and one child per parameter, and never a "<!" construct.
+// Limits on the XML text of a block before it reaches the parser, which would otherwise let a
+// hostile or corrupt block exhaust memory or the stack, or hang. A block we write holds about
+// two kilobytes, one root and one child per parameter, the XML declaration at its start, the
+// predefined and numeric character references, and never a "<!" construct.
 inline constexpr int maxXmlTextBytes = 1 << 20;
 inline constexpr int maxElementOpenings = 1024;
 
@@ -36,7 +36,8 @@ struct Restored
 };
 
 // Empty when the block is rejected: too short, another magic, a length of 0 or less, text
-// beyond the limits above, XML that does not parse, or a root of another type than stateType
+// beyond the limits above (over 1 MiB, a "<!" construct, a processing instruction after the
+// start, a malformed or unknown reference, too many elements), XML that does not parse, or a root of another type than stateType
 // (compared ignoring case). The restored tree takes stateType as its exact type.
 std::optional<Restored> read (const void* data, int sizeInBytes, const juce::Identifier& stateType);
 } // namespace StateBlock

@@ -125,7 +125,9 @@ TEST (StateBlock, RandomSettingsRoundTripIntoAFreshInstance)
         EXPECT_EQ (restored.processor->getOversamplingQuality(), quality);
         EXPECT_EQ (restored.processor->getLatencySamples(), source.processor->getLatencySamples());
         if (quality == 1)
+        {
             EXPECT_NE (restored.processor->getLatencySamples(), latencyAtX2);
+        }
 
         // Saving again gives the same bytes.
         EXPECT_EQ (saved (*restored.processor), block);
@@ -177,9 +179,7 @@ TEST (StateBlock, RejectedBlocksLeaveEverythingUntouched)
     auto badMagic = fromElement (valid);
     static_cast<char*> (badMagic.getData())[3] = '?';
 
-    juce::String nested;
-    for (int i = 0; i < 200000; ++i)
-        nested << "<a>";
+    const auto nested = juce::String::repeatedString ("<a>", 200000);
 
     const juce::String entityBomb =
         "<?xml version=\"1.0\"?><!DOCTYPE QuellbrookTarnwickState [<!ENTITY a \"aaaaaaaaaa\">"
@@ -207,6 +207,12 @@ TEST (StateBlock, RejectedBlocksLeaveEverythingUntouched)
         { "comment", fromElement ("<!-- note --><QuellbrookTarnwickState>" + param (id::gate, "5.0") + "</QuellbrookTarnwickState>") },
         { "deep nesting", fromElement ("<QuellbrookTarnwickState>" + param (id::gate, "5.0") + nested) },
         { "text over 1 MiB", fromElement (oversized) },
+        // The framework's parser loops forever on this one.
+        { "instruction in content", fromElement ("<QuellbrookTarnwickState>x<?pi?>y" + param (id::gate, "5.0") + "</QuellbrookTarnwickState>") },
+        { "reference cut short", fromElement ("<QuellbrookTarnwickState>" + param (id::gate, "5.0") + "&#x") },
+        { "unknown entity", fromElement ("<QuellbrookTarnwickState>&ext;" + param (id::gate, "5.0") + "</QuellbrookTarnwickState>") },
+        { "reference to code point 0", fromElement ("<QuellbrookTarnwickState a=\"&#0;\">" + param (id::gate, "5.0") + "</QuellbrookTarnwickState>") },
+        { "repeated attribute", fromElement ("<QuellbrookTarnwickState><PARAM id=\"gate\" value=\"5\" value=\"6\"/></QuellbrookTarnwickState>") },
     };
 
     QuellbrookTarnwickAudioProcessor processor;
@@ -309,4 +315,20 @@ TEST (StateBlock, NonFiniteValuesAreDroppedAndTheParameterKeepsItsValue)
     ASSERT_TRUE (apply (processor, blockWith ("stateVersion=\"704\"", param (id::ceiling, "1e30") + param (id::room, "-50"))));
     EXPECT_NEAR (plain (processor, id::ceiling), -0.1f, 1.0e-5f);
     EXPECT_EQ (plain (processor, id::room), 0.0f);
+}
+
+TEST (StateBlock, CharacterReferencesTheWriterUsesAreAccepted)
+{
+    QuellbrookTarnwickAudioProcessor processor;
+    ASSERT_TRUE (apply (processor, blockWith ("stateVersion=\"704\" note=\"R&amp;B &lt;1&gt; &quot;x&quot; &apos;y&apos; &#233;&#xE9;&#10;\"",
+                                              param (id::gate, "6.0"))));
+    const juce::String expected = juce::String ("R&B <1> \"x\" 'y' ") + juce::String::charToString (0xe9)
+                                  + juce::String::charToString (0xe9) + "\n";
+    EXPECT_EQ (processor.apvts.state["note"].toString(), expected);
+
+    // What the writer makes of it restores the same text.
+    QuellbrookTarnwickAudioProcessor again;
+    ASSERT_TRUE (apply (again, saved (processor)));
+    EXPECT_EQ (again.apvts.state["note"].toString(), expected);
+    EXPECT_NEAR (plain (again, id::gate), 6.0f, 1.0e-5f);
 }
