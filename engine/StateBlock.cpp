@@ -113,11 +113,22 @@ std::unique_ptr<juce::XmlElement> parseBlockText (const void* data, int sizeInBy
         return {};
 
     // A copy with a terminating zero, so that decoding a multi-byte sequence cut off at the end
-    // of a truncated block cannot read past the caller's bytes.
+    // of a truncated block cannot read past the caller's bytes. Text that is not UTF-8 is not
+    // well-formed XML.
     std::vector<char> text (static_cast<size_t> (textBytes) + 1, '\0');
     std::memcpy (text.data(), bytes + 8, static_cast<size_t> (textBytes));
+    if (! juce::CharPointer_UTF8::isValidString (text.data(), textBytes))
+        return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text.data(), textBytes));
+}
+
+// A parameter tree has no text content; text between elements is dropped before conversion.
+void removeTextContent (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    for (auto* child : element.getChildIterator())
+        removeTextContent (*child);
 }
 
 // XML forbids an attribute twice on one element, but the framework's parser accepts it. The tree
@@ -157,11 +168,12 @@ void write (juce::ValueTree stateCopy, int programIndex, int oversamplingQuality
 std::optional<Restored> read (const void* data, int sizeInBytes, const juce::Identifier& stateType)
 {
     auto xml = parseBlockText (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return std::nullopt;
 
     // A root spelt in other letter case is accepted; it is saved again under the exact name.
     xml->setTagName (stateType);
+    removeTextContent (*xml);
 
     Restored restored;
     restored.state = juce::ValueTree::fromXml (*xml);

@@ -189,12 +189,17 @@ TEST (StateBlock, RejectedBlocksLeaveEverythingUntouched)
     juce::String oversized = "<QuellbrookTarnwickState stateVersion=\"704\" pad=\"";
     oversized << juce::String::repeatedString ("x", (1 << 20)) << "\">" << param (id::gate, "5.0") << "</QuellbrookTarnwickState>";
 
+    auto invalidUtf8 = fromElement (valid);
+    const auto at = (size_t) textOf (invalidUtf8).indexOf ("stateVersion") + 8;
+    static_cast<unsigned char*> (invalidUtf8.getData())[at] = 0xff;
+
     struct Case
     {
         const char* what;
         juce::MemoryBlock block;
     };
     const Case cases[] = {
+        { "not UTF-8", invalidUtf8 },
         { "empty", {} },
         { "eight bytes", juce::MemoryBlock ("VC2!\x04\0\0\0", 8) },
         { "another magic", badMagic },
@@ -331,4 +336,12 @@ TEST (StateBlock, CharacterReferencesTheWriterUsesAreAccepted)
     ASSERT_TRUE (apply (again, saved (processor)));
     EXPECT_EQ (again.apvts.state["note"].toString(), expected);
     EXPECT_NEAR (plain (again, id::gate), 6.0f, 1.0e-5f);
+}
+
+TEST (StateBlock, TextBetweenElementsIsIgnored)
+{
+    QuellbrookTarnwickAudioProcessor processor;
+    ASSERT_TRUE (apply (processor, blockWith ("stateVersion=\"704\"", "stray text " + param (id::gate, "9.0") + " more")));
+    EXPECT_NEAR (plain (processor, id::gate), 9.0f, 1.0e-5f);
+    EXPECT_FALSE (textOf (saved (processor)).contains ("stray"));
 }
