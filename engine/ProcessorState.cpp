@@ -21,7 +21,7 @@ bool QuellbrookTarnwickAudioProcessor::applyStateBlock (const void* data, int si
 {
     // Everything is checked and migrated on a private tree first, so a rejected block changes
     // nothing at all.
-    auto restored = StateBlock::read (data, sizeInBytes, apvts.state.getType());
+    auto restored = StateBlock::read (data, sizeInBytes, StateBlock::stateType);
     if (! restored)
         return false;
 

@@ -1,10 +1,12 @@
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
 
+#include "engine/StateBlock.h"
+
 QuellbrookTarnwickAudioProcessor::QuellbrookTarnwickAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, juce::Identifier ("QuellbrookTarnwickState"), createParameterLayout())
+      apvts (*this, nullptr, StateBlock::stateType, createParameterLayout())
 {
     cacheParameterPointers();
     setCurrentProgram (0);

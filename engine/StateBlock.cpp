@@ -165,14 +165,14 @@ void write (juce::ValueTree stateCopy, int programIndex, int oversamplingQuality
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-std::optional<Restored> read (const void* data, int sizeInBytes, const juce::Identifier& stateType)
+std::optional<Restored> read (const void* data, int sizeInBytes, const juce::Identifier& expectedType)
 {
     auto xml = parseBlockText (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (expectedType.toString()))
         return std::nullopt;
 
     // A root spelt in other letter case is accepted; it is saved again under the exact name.
-    xml->setTagName (stateType);
+    xml->setTagName (expectedType);
     removeTextContent (*xml);
 
     Restored restored;

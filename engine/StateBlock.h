@@ -12,6 +12,9 @@ namespace StateBlock
 {
 inline constexpr int currentVersion = 704;
 
+// The type of the parameter tree and the root element of the block.
+inline const juce::Identifier stateType { "QuellbrookTarnwickState" };
+
 inline const juce::Identifier factoryPresetIndexAttribute { "factoryPresetIndex" };
 inline const juce::Identifier stateVersionAttribute { "stateVersion" };
 inline const juce::Identifier oversamplingQualityAttribute { "oversamplingQuality" };
@@ -37,7 +40,8 @@ struct Restored
 
 // Empty when the block is rejected: too short, another magic, a length of 0 or less, text
 // beyond the limits above (over 1 MiB, a "<!" construct, a processing instruction after the
-// start, a malformed or unknown reference, too many elements), XML that does not parse, or a root of another type than stateType
-// (compared ignoring case). The restored tree takes stateType as its exact type.
-std::optional<Restored> read (const void* data, int sizeInBytes, const juce::Identifier& stateType);
+// start, a malformed or unknown reference, too many elements), text that is not UTF-8, XML that
+// does not parse or repeats an attribute, or a root of another type than expectedType (compared
+// ignoring case). The restored tree takes expectedType as its exact type.
+std::optional<Restored> read (const void* data, int sizeInBytes, const juce::Identifier& expectedType);
 } // namespace StateBlock

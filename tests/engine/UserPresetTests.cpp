@@ -227,3 +227,14 @@ TEST_F (UserPresets, AListedNameAlwaysAddressesTheFileItCameFrom)
     EXPECT_FALSE (processor.deleteUserPreset (" hash "));
     EXPECT_TRUE (presetFile ("hash").existsAsFile());
 }
+
+TEST_F (UserPresets, SaveFailsWhenTheFolderCannotBeMade)
+{
+    // A file where the preset folder belongs.
+    folder.getParentDirectory().createDirectory();
+    ASSERT_TRUE (folder.replaceWithText ("in the way"));
+
+    EXPECT_FALSE (processor.saveUserPreset ("Voice"));
+    EXPECT_TRUE (processor.getUserPresetNames().isEmpty());
+    EXPECT_EQ (folder.loadFileAsString(), "in the way");
+}
