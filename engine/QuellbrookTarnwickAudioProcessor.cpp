@@ -1,10 +1,12 @@
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
 
+#include "engine/StateBlock.h"
+
 QuellbrookTarnwickAudioProcessor::QuellbrookTarnwickAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, juce::Identifier ("QuellbrookTarnwickState"), createParameterLayout())
+      apvts (*this, nullptr, StateBlock::stateType, createParameterLayout())
 {
     cacheParameterPointers();
     setCurrentProgram (0);
@@ -31,27 +33,6 @@ juce::AudioProcessorParameter* QuellbrookTarnwickAudioProcessor::getBypassParame
 juce::AudioProcessorEditor* QuellbrookTarnwickAudioProcessor::createEditor() { return nullptr; }
 
 bool QuellbrookTarnwickAudioProcessor::hasEditor() const { return false; }
-
-// A single named program until the factory programs exist: hosts reject an unnamed program.
-int QuellbrookTarnwickAudioProcessor::getNumPrograms() { return 1; }
-
-int QuellbrookTarnwickAudioProcessor::getCurrentProgram()
-{
-    return currentProgram.load (std::memory_order_relaxed);
-}
-
-void QuellbrookTarnwickAudioProcessor::setCurrentProgram (int index)
-{
-    currentProgram.store (juce::jlimit (0, getNumPrograms() - 1, index), std::memory_order_relaxed);
-}
-
-const juce::String QuellbrookTarnwickAudioProcessor::getProgramName (int) { return "Default"; }
-
-void QuellbrookTarnwickAudioProcessor::changeProgramName (int, const juce::String&) {}
-
-void QuellbrookTarnwickAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-
-void QuellbrookTarnwickAudioProcessor::setStateInformation (const void*, int) {}
 
 bool QuellbrookTarnwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "engine/FactoryPresets.h"
 #include "engine/ParameterIds.h"
 #include "engine/stages/DensityChain.h"
 #include "engine/stages/SoftGate.h"
@@ -46,6 +47,28 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Applies a state block (the host's, or a user preset file's). False when the block is
+    // rejected, in which case parameters, program and oversampling quality are left as they were.
+    bool applyStateBlock (const void* data, int sizeInBytes);
+
+    static const FactoryPreset& getFactoryPreset (int index);
+    static int getNumFactoryPresets() noexcept;
+
+    // Sets a parameter by ID from a plain value, snapped to its range and steps, notifying the
+    // host. An unknown ID does nothing.
+    static void setParameterFromPlainValue (juce::AudioProcessorValueTreeState& tree,
+                                            const juce::String& parameterId, float plainValue);
+
+    // User presets, addressed by name (see UserPresetStore). Each operation reports success.
+    juce::StringArray getUserPresetNames() const;
+    bool saveUserPreset (const juce::String& name);
+    bool loadUserPreset (const juce::String& name);
+    bool deleteUserPreset (const juce::String& name);
+    // Whether saving under this name would replace an existing preset file.
+    bool userPresetExists (const juce::String& name) const;
+    static juce::File getUserPresetFolder();
+    static juce::String makeUserPresetFileName (const juce::String& name);
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 

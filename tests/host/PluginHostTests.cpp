@@ -37,6 +37,45 @@ void deliverPendingMessages()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 }
 
+// The whole state of a hosted instance as host parameter values, in host order.
+std::vector<float> hostValues (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+    for (auto* parameter : instance.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+juce::AudioProcessorParameter* hostParameterNamed (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
+
+// The plug-in's own chunk, as the host stores it: JUCE's hosting keeps it base64-encoded in the
+// "IComponent" element of its own state.
+juce::MemoryBlock componentChunk (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    juce::MemoryBlock chunk;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            chunk.fromBase64Encoding (component->getAllSubText());
+    return chunk;
+}
+
+// Runs one silent block, which delivers the host's queued parameter changes to the plug-in.
+void processOneBlock (juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    instance.processBlock (buffer, midi);
+}
+
 int expectedLatency (double rate, int quality)
 {
     juce::dsp::Oversampling<float> reference (2, quality == 0 ? 1 : 2,
@@ -75,9 +114,8 @@ TEST_F (PluginHost, PublishesTheParametersWithBypass)
     for (int i = 0; i < 29; ++i)
         EXPECT_EQ (parameters[i]->getName (100), names[i]) << i;
 
-    // With a single program the wrapper publishes no program list and no program-change parameter.
-    EXPECT_EQ (instance->getNumPrograms(), 0);
-    EXPECT_EQ (parameters.size(), 29);
+    // The 29 parameters and, last, the framework's program-change parameter.
+    EXPECT_EQ (parameters.size(), 30);
 
     auto* bypass = instance->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
@@ -152,4 +190,136 @@ TEST_F (PluginHost, ProcessesABlockAndBypassesAligned)
     for (size_t i = 4096; i < out.size(); ++i)
         ASSERT_NEAR (out[i], in[i - (size_t) latency], 1.0e-5f) << i;
     instance->releaseResources();
+}
+
+TEST_F (PluginHost, PublishesTheFactoryProgramsAndTheProgramParameter)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    const char* programs[] = { "HARVANE - MALE BRANDVOICE", "CORVANTA FINAL - FEMALE HOST",
+                               "BRELLIX FM - HIT RADIO VOICE", "TOMBLIX 1 - YOUNG STAR",
+                               "MOVIE TRAILER - EPIC MALE", "VELDRANE TV - GLAM FEMALE",
+                               "BACKING VOCALS - WIDE WALL" };
+    ASSERT_EQ (instance->getNumPrograms(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ (instance->getProgramName (i), programs[i]) << i;
+    EXPECT_EQ (instance->getCurrentProgram(), 0);
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 30);
+    auto* program = parameters[29];
+    EXPECT_EQ (program->getName (100), "Program");
+    EXPECT_EQ (program->getNumSteps(), 7);
+    EXPECT_TRUE (program->isAutomatable());
+    auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (program);
+    ASSERT_NE (hosted, nullptr);
+    EXPECT_EQ (hosted->getParameterID(), juce::String (0x70727374));
+
+    // A new instance holds program 0: Input Gain 2.6 dB.
+    EXPECT_EQ (parameters[0]->getCurrentValueAsText(), "2.6");
+}
+
+// On Linux the plug-in runs its own message thread, so what it sets in reply to the host (the
+// values of a selected program) reaches the host's parameter cache only in the plug-in's saved
+// state and in what the host reads back from the controller after a restore. The program test
+// therefore looks at the state the host would save.
+TEST_F (PluginHost, SelectsAProgramThroughTheProgramParameter)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    auto stateValue = [&] (const char* id)
+    {
+        const auto chunk = componentChunk (*instance);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        EXPECT_NE (xml, nullptr);
+        const auto* param = xml != nullptr ? xml->getChildByAttribute ("id", id) : nullptr;
+        return param != nullptr ? param->getDoubleAttribute ("value") : std::nan ("");
+    };
+    auto storedProgram = [&]
+    {
+        const auto chunk = componentChunk (*instance);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+        return xml != nullptr ? xml->getIntAttribute ("factoryPresetIndex", -1) : -1;
+    };
+
+    instance->setCurrentProgram (4);
+    processOneBlock (*instance);
+    EXPECT_EQ (instance->getCurrentProgram(), 4);
+    EXPECT_EQ (storedProgram(), 4);
+    EXPECT_NEAR (stateValue ("ceiling"), -0.1, 1.0e-5);
+    EXPECT_NEAR (stateValue ("colorType"), 7.0, 1.0e-5);
+    EXPECT_NEAR (stateValue ("inputGain"), 5.3, 1.0e-5);
+
+    // The top of the parameter's range is the last program.
+    instance->getParameters()[29]->setValueNotifyingHost (1.0f);
+    processOneBlock (*instance);
+    EXPECT_EQ (instance->getCurrentProgram(), 6);
+    EXPECT_EQ (storedProgram(), 6);
+    EXPECT_NEAR (stateValue ("inputGain"), -2.5, 1.0e-5);
+
+    // A host that restores this state sees the program's values in its parameters.
+    juce::MemoryBlock hostState;
+    instance->getStateInformation (hostState);
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    EXPECT_EQ (hostParameterNamed (*restored, "Input Gain")->getCurrentValueAsText(), "-2.5");
+    EXPECT_EQ (hostParameterNamed (*restored, "Room Tilt")->getCurrentValueAsText(), "4.4");
+    EXPECT_EQ (restored->getCurrentProgram(), 6);
+    instance->releaseResources();
+}
+
+TEST_F (PluginHost, StateRoundTripsThroughTheChunk)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    source->prepareToPlay (48000.0, 512);
+    source->setCurrentProgram (2);
+    processOneBlock (*source);
+
+    // Every parameter set by the host, so the host's own values are the plug-in's.
+    juce::Random random (1216);
+    for (int i = 0; i < 29; ++i)
+        if (source->getParameters()[i] != source->getBypassParameter())
+            source->getParameters()[i]->setValueNotifyingHost (random.nextFloat());
+    processOneBlock (*source);
+
+    // The chunk is the processor's state block followed by the framework's 31-byte trailer.
+    const auto chunk = componentChunk (*source);
+    ASSERT_GT (chunk.getSize(), 40u);
+    const auto* bytes = static_cast<const unsigned char*> (chunk.getData());
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    const auto textLength = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const size_t blockSize = textLength + 9;
+    ASSERT_EQ (chunk.getSize(), blockSize + 31);
+    EXPECT_EQ (bytes[blockSize - 1], 0);
+
+    const unsigned char zeros[16] = {};
+    EXPECT_EQ (std::memcmp (bytes + blockSize, zeros, 16), 0); // 8 zero bytes, then the length 0
+    EXPECT_EQ (std::memcmp (bytes + blockSize + 16, "JUCEPrivateData", 15), 0);
+
+    const auto text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) textLength);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QuellbrookTarnwickState "
+                                  "factoryPresetIndex=\"2\" stateVersion=\"704\" oversamplingQuality=\"0\">"))
+        << text;
+
+    // A fresh instance restored from the source's state shows the same values and program.
+    juce::MemoryBlock hostState;
+    source->getStateInformation (hostState);
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->prepareToPlay (48000.0, 512);
+    restored->setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    for (int i = 0; i < 29; ++i)
+        EXPECT_EQ (restored->getParameters()[i]->getCurrentValueAsText(), source->getParameters()[i]->getCurrentValueAsText())
+            << source->getParameters()[i]->getName (100);
+    EXPECT_EQ (restored->getCurrentProgram(), 2);
+    EXPECT_EQ (componentChunk (*restored), chunk);
+
+    source->releaseResources();
+    restored->releaseResources();
 }

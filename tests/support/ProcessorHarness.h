@@ -24,11 +24,15 @@ struct ProcessorHarness
 
     float plain (const char* id) const { return processor->apvts.getRawParameterValue (id)->load(); }
 
-    // Every section that colours the sound switched off or to zero, so the path under test is
+    // Every parameter back at its layout default (a new instance holds factory program 0), then
+    // every section that colours the sound switched off or to zero, so the path under test is
     // only gains, oversampling, ceiling and bypass.
     void setNeutral()
     {
         namespace id = ParameterIds;
+        for (auto* parameter : processor->getParameters())
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+
         setPlain (id::lowCutMode, 0.0f);
         setPlain (id::compressEnabled, 0.0f);
         setPlain (id::gate, 0.0f);

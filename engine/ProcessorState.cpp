@@ -1,0 +1,40 @@
+#include "engine/QuellbrookTarnwickAudioProcessor.h"
+
+#include "engine/StateBlock.h"
+#include "engine/StateMigration.h"
+
+// Saving and restoring the whole audible state: the host's chunk and the user preset files both
+// carry the same block.
+
+void QuellbrookTarnwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    StateBlock::write (apvts.copyState(), currentProgram.load (std::memory_order_relaxed),
+                       oversamplingQuality.load(), destData);
+}
+
+void QuellbrookTarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    applyStateBlock (data, sizeInBytes);
+}
+
+bool QuellbrookTarnwickAudioProcessor::applyStateBlock (const void* data, int sizeInBytes)
+{
+    // Everything is checked and migrated on a private tree first, so a rejected block changes
+    // nothing at all.
+    auto restored = StateBlock::read (data, sizeInBytes, StateBlock::stateType);
+    if (! restored)
+        return false;
+
+    // A parameter the block does not mention keeps its current value. The parameter tree would
+    // reset it to its default, so it is given a child holding the value it has now.
+    for (int i = 0; i < ParameterIds::count; ++i)
+        StateMigration::ensureStateParameter (restored->state, ParameterIds::layoutOrder[i], rawValue (i));
+
+    apvts.replaceState (restored->state);
+
+    // The stored program is only remembered, not applied: the values come from the block.
+    currentProgram.store (juce::jlimit (0, numFactoryPresets - 1, restored->programIndex), std::memory_order_relaxed);
+
+    setOversamplingQuality (restored->oversamplingQuality);
+    return true;
+}

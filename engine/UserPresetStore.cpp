@@ -1,0 +1,108 @@
+#include "engine/UserPresetStore.h"
+
+UserPresetStore::UserPresetStore (juce::File presetFolder) : folder (std::move (presetFolder)) {}
+
+juce::File UserPresetStore::defaultFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Quellbrook")
+        .getChildFile ("TARNWICK")
+        .getChildFile ("Presets");
+}
+
+juce::String UserPresetStore::makeFileName (const juce::String& presetName)
+{
+    // Trimming last matters: a cut after 64 characters or a removed character can leave blanks
+    // at either end, and a listed name with blanks at its ends would not name its own file.
+    return juce::File::createLegalFileName (presetName.trim()).substring (0, maxNameLength).trim();
+}
+
+juce::StringArray UserPresetStore::names() const
+{
+    juce::StringArray result;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension))
+    {
+        // A file called only by the extension has no name that could address it again.
+        const auto name = file.getFileNameWithoutExtension();
+        if (name.isNotEmpty() && file.getFileName() != fileExtension)
+            result.add (name);
+    }
+
+    result.sortNatural();
+    return result;
+}
+
+juce::File UserPresetStore::fileForSaving (const juce::String& presetName) const
+{
+    const auto fileName = makeFileName (presetName);
+    if (fileName.isEmpty())
+        return {};
+
+    return folder.getChildFile (fileName + fileExtension);
+}
+
+juce::File UserPresetStore::existingFileNamed (const juce::String& presetName) const
+{
+    // Only a plain name inside the folder: no separators, so no way out of the folder.
+    if (presetName.isEmpty() || presetName.containsAnyOf (juce::String ("/") + juce::File::getSeparatorString()))
+        return {};
+
+    const auto file = folder.getChildFile (presetName + fileExtension);
+    if (file.getParentDirectory() != folder || ! file.existsAsFile())
+        return {};
+
+    return file;
+}
+
+bool UserPresetStore::wouldReplace (const juce::String& presetName) const
+{
+    const auto file = fileForSaving (presetName);
+    return file != juce::File() && file.existsAsFile();
+}
+
+bool UserPresetStore::write (const juce::String& presetName, const juce::MemoryBlock& block) const
+{
+    const auto target = fileForSaving (presetName);
+    if (target == juce::File() || block.isEmpty())
+        return false;
+
+    if (! folder.createDirectory())
+        return false;
+
+    // The steps of File::replaceWithData, with the written size checked before the move: a
+    // buffered write that fails (a full disk) is not reported by the stream, and moving a short
+    // file over a good preset would lose it.
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    if (! temporary.getFile().appendData (block.getData(), block.getSize()))
+        return false;
+
+    if (temporary.getFile().getSize() != static_cast<juce::int64> (block.getSize()))
+        return false;
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool UserPresetStore::read (const juce::String& presetName, juce::MemoryBlock& block) const
+{
+    const auto file = existingFileNamed (presetName);
+    if (file == juce::File())
+        return false;
+
+    const auto size = file.getSize();
+    if (size <= 0 || size > maxFileBytes)
+        return false;
+
+    juce::MemoryBlock contents;
+    if (! file.loadFileAsData (contents) || contents.isEmpty())
+        return false;
+
+    block.swapWith (contents);
+    return true;
+}
+
+bool UserPresetStore::remove (const juce::String& presetName) const
+{
+    const auto file = existingFileNamed (presetName);
+    return file != juce::File() && file.deleteFile();
+}
