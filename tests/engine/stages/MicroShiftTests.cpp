@@ -4,7 +4,11 @@
 #include "support/SpaceChainDriver.h"
 #include "support/ToneAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -199,5 +203,56 @@ TEST (MicroShift, ImpulseArrivesAfterEachChannelsBaseDelay)
             EXPECT_GE (first, (int) std::floor (expected[ch]) - 1) << "mode " << c.mode << " channel " << ch;
             EXPECT_LE (first, (int) std::ceil (expected[ch])) << "mode " << c.mode << " channel " << ch;
         }
+    }
+}
+
+// The delay line and heads run whether MicroShift sounds or not, so switching it on (or raising
+// spread) only scales the wet that was already running: over the 50 ms ramp (2400 steps at
+// 48 kHz) the wet is exactly the steady wet times the ramp, then the steady wet itself.
+TEST (MicroShift, SwitchingOnScalesTheRunningWetOverTheFiftyMsRamp)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (SpaceSettings&)> before;
+        double startGain; // share of the full wet before the change
+    };
+    const Case cases[] = {
+        { "switch on", [] (SpaceSettings& s) { s.microShift = false; }, 0.0 },
+        { "spread 25 to 100", [] (SpaceSettings& s) { s.spread = 25.0f; }, 0.25 },
+    };
+
+    const double rate = 48000.0;
+    const int change = 4800, steps = 2400;
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::vector<float> voice (2 * 12000);
+    for (auto& v : voice)
+        v = noise (rng);
+    auto input = [&] (int ch, long long i) { return voice[(size_t) (2 * i + ch)]; };
+
+    for (const auto& c : cases)
+    {
+        auto settings = microShiftOn (2);
+        c.before (settings);
+        SpaceChainDriver changed (rate, 480, settings), steady (rate, 480, microShiftOn (2));
+        changed.run (change, input);
+        changed.settings = microShiftOn (2);
+        changed.run (12000 - change, input);
+        steady.run (12000, input);
+
+        double largest = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 12000; ++i)
+            {
+                const double share = i < change ? c.startGain
+                                                : std::min (1.0, c.startGain + (1.0 - c.startGain) * (i - change + 1) / steps);
+                const double full = steady.wet[(size_t) ch][(size_t) i];
+                // The ramp adds its float step 2400 times: up to 2400 x 2^-24 of drift in the share.
+                ASSERT_NEAR (changed.wet[(size_t) ch][(size_t) i], full * share, 1.5e-4 * std::abs (full) + 1.0e-6)
+                    << c.name << ", channel " << ch << " sample " << i;
+                largest = std::max (largest, std::abs (full));
+            }
+        EXPECT_GT (largest, 0.05) << c.name; // there is a wet to scale
     }
 }
