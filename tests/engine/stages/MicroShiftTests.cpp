@@ -256,3 +256,35 @@ TEST (MicroShift, SwitchingOnScalesTheRunningWetOverTheFiftyMsRamp)
         EXPECT_GT (largest, 0.05) << c.name; // there is a wet to scale
     }
 }
+
+// The wet passes a 220 Hz high-pass and a 9000 Hz low-pass (both Q 0.70710677). Tones whose
+// period divides half the head window (multiples of 100 Hz) reach the filters as the detuned
+// tone alone, so the wet level shows the two filters at the detuned frequency. The read position
+// sweeps through every fraction between two samples; averaged over the fraction, the power gain
+// of the linear interpolation on a tone at w radians per sample is (2 + cos w) / 3. The level is
+// taken as RMS: the float head phase steps a little unevenly, which smears the detuned line by a
+// fraction of a hertz but leaves its power alone.
+TEST (MicroShift, WetIsBandLimitedBy220HzHighPassAnd9kHzLowPass)
+{
+    const double rate = 48000.0;
+    const int start = 12000, length = 1 << 17;
+    auto hp = juce::dsp::IIR::Coefficients<double>::makeHighPass (rate, 220.0, 0.70710677);
+    auto lp = juce::dsp::IIR::Coefficients<double>::makeLowPass (rate, 9000.0, 0.70710677);
+
+    for (double f : { 200.0, 1000.0, 9000.0 })
+    {
+        SpaceChainDriver driver (rate, 512, microShiftOn (1));
+        driver.run (start + length, [&] (int, long long i) { return 0.4f * (float) std::sin (2.0 * pi * f * (double) i / rate); });
+
+        const double centsOf[2] = { -5.0, 5.0 };
+        const double interpolation = std::sqrt ((2.0 + std::cos (2.0 * pi * f / rate)) / 3.0);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double shifted = f * std::pow (2.0, centsOf[ch] / 1200.0);
+            const double expected = 0.4 / std::sqrt (2.0) * 0.32 * 1.18 * interpolation
+                                  * hp->getMagnitudeForFrequency (shifted, rate) * lp->getMagnitudeForFrequency (shifted, rate);
+            const double measured = toneanalysis::rms (driver.wet[(size_t) ch], start, length);
+            EXPECT_NEAR (toneanalysis::toDb (measured / expected), 0.0, 0.05) << f << " Hz, channel " << ch;
+        }
+    }
+}
