@@ -374,3 +374,50 @@ TEST (SpaceChain, ProcessorRunsTheStageAtLowAndNormalRates)
         EXPECT_GT (difference, 0.01) << "rate " << rate;
     }
 }
+
+// Both tilts follow their knob in block steps over 80 ms: with 480-sample blocks at 48 kHz the
+// tilt after block k of the change is 9 x (k + 1) / 8 dB until it reaches 9 dB in block 7. On a
+// steady tone each block of the tilted run stands above the same block of a flat run by the
+// shelves' gain at that block's tilt.
+TEST (SpaceChain, TiltsFollowTheKnobInBlockStepsOverEightyMs)
+{
+    struct Case
+    {
+        const char* name;
+        SpaceSettings settings;
+        float SpaceSettings::*tilt;
+        double toneRatio; // the tone's frequency at the tilt, relative to the input
+        double lowHz, lowFactor, highHz, highFactor;
+    };
+    auto microShift = spaceSettingsAllOff();
+    microShift.microShift = true;
+    microShift.spread = 100.0f;
+    auto room = spaceSettingsAllOff();
+    room.spaceEnabled = true;
+    room.room = 100.0f;
+    const Case cases[] = {
+        { "width tilt", microShift, &SpaceSettings::widthTilt, std::pow (2.0, -5.0 / 1200.0), 600.0, -0.25, 3500.0, 0.75 },
+        { "room tilt", room, &SpaceSettings::roomTilt, 1.0, 450.0, -0.5, 2600.0, 0.5 },
+    };
+
+    const double rate = 48000.0, f = 6000.0;
+    for (const auto& c : cases)
+    {
+        SpaceChainDriver flat (rate, 480, c.settings), tilted (rate, 480, c.settings);
+        flat.run (24000, sine (f, rate));
+        tilted.run (24000, sine (f, rate));
+        tilted.settings.*c.tilt = 9.0f;
+        flat.run (480 * 12, sine (f, rate));
+        tilted.run (480 * 12, sine (f, rate));
+
+        for (int k = 0; k < 12; ++k)
+        {
+            const double t = std::min (9.0, 9.0 * (k + 1) / 8.0);
+            const double expected = shelvesDb (f * c.toneRatio, rate, c.lowHz, c.lowFactor * t, c.highHz, c.highFactor * t);
+            const int start = 24000 + 480 * k;
+            const double measured = toneanalysis::toDb (toneanalysis::rms (tilted.wet[0], start, 480)
+                                                        / toneanalysis::rms (flat.wet[0], start, 480));
+            EXPECT_NEAR (measured, expected, 0.1) << c.name << ", block " << k;
+        }
+    }
+}
