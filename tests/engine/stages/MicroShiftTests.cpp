@@ -288,3 +288,33 @@ TEST (MicroShift, WetIsBandLimitedBy220HzHighPassAnd9kHzLowPass)
         }
     }
 }
+
+// A mode change glides the base delays over 80 ms (3840 samples at 48 kHz). Classic to Wide moves
+// the left delay from 528 to 720 samples and the right from 816 to 1104: while it glides, the
+// growing delay bends the wet of a steady tone down by 5 % on the left and 7.5 % on the right,
+// and once it has arrived the wet sits at the new detune.
+TEST (MicroShift, ModeChangeGlidesTheDelaysOverEightyMs)
+{
+    const double rate = 48000.0, f = 4000.0;
+    const int change = 24000, glide = 3840;
+    SpaceChainDriver driver (rate, 480, microShiftOn (1));
+    driver.run (change, [&] (int, long long i) { return 0.4f * (float) std::sin (2.0 * pi * f * (double) i / rate); });
+    driver.settings.microShiftMode = 2;
+    driver.run (8000, [&] (int, long long i) { return 0.4f * (float) std::sin (2.0 * pi * f * (double) i / rate); });
+
+    const double bend[2] = { 1.0 - 192.0 / glide, 1.0 - 288.0 / glide };
+    const double glideCents[2] = { -6.5, 6.5 }; // the detune glides too: its middle value
+    const double finalCents[2] = { -8.0, 8.0 };
+    const int during = change + 1200, after = change + glide + 600, window = 2500;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto& wet = driver.wet[(size_t) ch];
+        const double bent = f * bend[ch] * std::pow (2.0, glideCents[ch] / 1200.0);
+        const double settled = f * std::pow (2.0, finalCents[ch] / 1200.0);
+        const double steady = toneanalysis::amplitudeAt (wet, after, window, settled, rate);
+        EXPECT_GT (steady, 0.1) << "channel " << ch;
+        EXPECT_GT (toneanalysis::amplitudeAt (wet, during, window, bent, rate), 0.8 * steady) << "channel " << ch;
+        EXPECT_LT (toneanalysis::amplitudeAt (wet, during, window, settled, rate), 0.1 * steady) << "channel " << ch;
+        EXPECT_LT (toneanalysis::amplitudeAt (wet, after, window, bent, rate), 0.05 * steady) << "channel " << ch;
+    }
+}
