@@ -421,3 +421,49 @@ TEST (SpaceChain, TiltsFollowTheKnobInBlockStepsOverEightyMs)
         }
     }
 }
+
+// prepare may come again at any time (a new rate, block size or oversampling switch): it clears
+// every line, phase, filter and room state and jumps the controls, so the stage then sounds
+// exactly like one prepared for the first time, whatever ran before.
+TEST (SpaceChain, PreparingAgainStartsAfresh)
+{
+    const struct
+    {
+        double firstRate, rate;
+        int firstBlock, block;
+    } cases[] = { { 48000.0, 48000.0, 512, 512 }, { 44100.0, 48000.0, 256, 512 }, { 96000.0, 16000.0, 1024, 160 } };
+
+    for (const auto& c : cases)
+    {
+        auto playing = everythingOn();
+        playing.roomMode = 0;
+        SpaceChain used, fresh;
+        used.prepare (c.firstRate, c.firstBlock, playing);
+        std::mt19937 rng (9);
+        for (int b = 0; b < 40; ++b) // mid crossfade to room B, MicroShift gliding to Tight
+        {
+            if (b == 35)
+            {
+                playing.roomMode = 1;
+                playing.microShiftMode = 0;
+            }
+            juce::AudioBuffer<float> block (2, c.firstBlock);
+            testsignals::fillNoise (block, 0.5f, rng);
+            used.process (block, playing);
+        }
+        EXPECT_TRUE (used.isRoomCrossfading());
+
+        const auto settings = everythingOn();
+        used.prepare (c.rate, c.block, settings);
+        fresh.prepare (c.rate, c.block, settings);
+        EXPECT_FALSE (used.isRoomCrossfading());
+        for (int b = 0; b < 30; ++b)
+        {
+            auto x = noiseBlock (2, c.block, 300 + (unsigned) b);
+            auto y = x;
+            used.process (x, settings);
+            fresh.process (y, settings);
+            ASSERT_TRUE (sameSamples (x, y)) << c.firstRate << " -> " << c.rate << ", block " << b;
+        }
+    }
+}
