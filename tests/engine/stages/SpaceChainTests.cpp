@@ -98,7 +98,7 @@ TEST (SpaceChain, EmptyAndOversizeBlocksChangeNothing)
     EXPECT_FALSE (sameSamples (a, original)); // it did process the legal block
 }
 
-// The block size is taken unclamped from the host: 0 still allows single samples, and the
+// The block size is the host's, taken as at least 1: 0 still allows single samples, and the
 // largest block allowed is exactly the prepared one.
 TEST (SpaceChain, BlockLimitIsThePreparedSizeAtLeastOne)
 {
