@@ -4,10 +4,6 @@
 
 #include <array>
 
-// Frequency at which a filter for the given rate is actually designed. A biquad placed at or
-// above half the sample rate is unstable or folds back, so such designs move to 0.45 x rate;
-// everything below half the rate is designed exactly where asked.
-
 // One biquad per channel for a stage that processes at most two channels sample by sample.
 //
 // Coefficients are installed in two ways. `install` runs in prepare and may allocate: it gives

@@ -16,7 +16,8 @@
 class SpaceChain
 {
 public:
-    // blockSize is the host's maximum block, unclamped: larger blocks are left untouched.
+    // samplesPerBlock is the host's maximum block (taken as at least 1): larger blocks are left
+    // untouched.
     void prepare (double newSampleRate, int samplesPerBlock, const SpaceSettings& settings);
     void process (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings);
     void reset();

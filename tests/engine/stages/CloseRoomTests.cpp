@@ -5,6 +5,8 @@
 #include "support/ToneAnalysis.h"
 
 #include <cmath>
+#include <complex>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -120,6 +122,107 @@ TEST (RoomState, TailsDecay)
         const double late = toneanalysis::rms (left, 24000, 4800);
         EXPECT_LT (toneanalysis::toDb (late / early), -40.0) << "room " << c.room;
         EXPECT_GT (late, 0.0) << "room " << c.room; // it does ring on, through the feedback
+    }
+}
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+// The tone of each room as the room table gives it: reflection gains, the feedback network and
+// the stereo width.
+struct RoomNetwork
+{
+    double gainLeft[5], gainRight[5];
+    double feedback, damping, width, lateMix;
+};
+
+const RoomNetwork roomNetworks[] = {
+    { { 0.34, 0.18, 0.13, 0.12, 0.08 }, { 0.14, 0.36, 0.11, 0.17, 0.09 }, 0.42, 0.66, 0.78, 0.20 },
+    { { 0.36, 0.20, 0.15, 0.10, 0.08 }, { 0.21, 0.33, 0.13, 0.16, 0.08 }, 0.38, 0.72, 0.64, 0.18 },
+    { { 0.28, 0.17, 0.16, 0.10, 0.08 }, { 0.13, 0.29, 0.11, 0.17, 0.09 }, 0.58, 0.62, 0.92, 0.28 },
+};
+
+// Steady-state response (left, right) of a room's raw wet to its mono input at a normalised
+// angular frequency. Line j returns what was written lateLengths[j] samples ago; its read passes
+// a one-pole low-pass (y = (1 - d) x + d y) before the 0.5-scaled Hadamard mix with the feedback,
+// and the input enters the lines with +0.22, -0.18, +0.22, -0.18. Solving w = M w + b gives the
+// line inputs w; the late output takes the undamped reads, lines 0 and 2 left, 1 and 3 right.
+std::pair<std::complex<double>, std::complex<double>> roomResponse (const RoomCase& c, const RoomNetwork& net, double omega)
+{
+    using Complex = std::complex<double>;
+    const auto delay = [omega] (int samples) { return std::polar (1.0, -omega * samples); };
+    const double hadamard[4][4] = { { 1, 1, 1, 1 }, { 1, -1, 1, -1 }, { 1, 1, -1, -1 }, { 1, -1, -1, 1 } };
+    const Complex damp = (1.0 - net.damping) / (1.0 - net.damping * delay (1));
+
+    Complex m[4][5]; // (I - M | b)
+    const double inject[4] = { 0.22, -0.18, 0.22, -0.18 };
+    for (int j = 0; j < 4; ++j)
+    {
+        for (int k = 0; k < 4; ++k)
+            m[j][k] = (j == k ? 1.0 : 0.0) - 0.5 * net.feedback * hadamard[j][k] * damp * delay (c.lines[k]);
+        m[j][4] = inject[j];
+    }
+    for (int p = 0; p < 4; ++p) // Gauss-Jordan; the system is diagonally dominant
+        for (int j = 0; j < 4; ++j)
+            if (j != p)
+            {
+                const Complex f = m[j][p] / m[p][p];
+                for (int k = p; k < 5; ++k)
+                    m[j][k] -= f * m[p][k];
+            }
+    Complex reads[4];
+    for (int j = 0; j < 4; ++j)
+        reads[j] = m[j][4] / m[j][j] * delay (c.lines[j]);
+
+    Complex left = net.lateMix * (reads[0] + reads[2]), right = net.lateMix * (reads[1] + reads[3]);
+    for (int t = 0; t < 5; ++t)
+    {
+        left += net.gainLeft[t] * delay (c.taps[t]);
+        right += net.gainRight[t] * delay (c.taps[t]);
+    }
+    const Complex mid = (left + right) * 0.5, side = (left - right) * 0.5 * net.width;
+    return { mid + side, mid - side };
+}
+} // namespace
+
+// Once an input tone has run long enough for the room to settle, each channel's raw wet is the
+// tone times the room's response: this pins every reflection gain, the feedback, the damping
+// (DC passes it, higher tones are cut by it), the mixing matrix, the late mix and the width.
+TEST (RoomState, SteadyToneFollowsTheRoomsFeedbackNetwork)
+{
+    const double rate = 48000.0;
+    const int settle = 48000, window = 24000;
+    for (const auto& c : roomCases)
+    {
+        const auto& net = roomNetworks[c.room];
+        RoomState state;
+        state.prepare (getRoomDefinition (c.room), rate);
+        state.clear();
+
+        for (double f : { 0.0, 750.0, 3000.0 }) // whole cycles in the window
+        {
+            const int N = settle + window;
+            juce::AudioBuffer<float> input (2, N), wet (2, N);
+            for (int i = 0; i < N; ++i)
+            {
+                const float x = 0.25f + 0.5f * (float) std::sin (2.0 * pi * f * i / rate + 0.3);
+                input.setSample (0, i, x);
+                input.setSample (1, i, x);
+            }
+            state.clear();
+            state.render (getRoomDefinition (c.room), wet, input, 2, N);
+
+            const auto in = toneanalysis::component (input.getReadPointer (0) + settle, window, f, rate);
+            const auto expected = roomResponse (c, net, 2.0 * pi * f / rate);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto out = toneanalysis::component (wet.getReadPointer (ch) + settle, window, f, rate);
+                const auto want = ch == 0 ? expected.first : expected.second;
+                EXPECT_LT (std::abs (out / in - want), 1.0e-5)
+                    << "room " << c.room << " at " << f << " Hz, channel " << ch << ": " << out / in << " vs " << want;
+            }
+        }
     }
 }
 
@@ -307,4 +410,63 @@ TEST (CloseRoom, RoomChosenWhileIdleIsTakenAtOnce)
     EXPECT_FALSE (driver.chain.isRoomIdle());
     EXPECT_EQ (driver.chain.getCurrentRoom(), 2);
     EXPECT_FALSE (driver.chain.isRoomCrossfading());
+}
+
+// Leaving idle, the room starts from cleared lines and filters exactly like a room prepared
+// on, and its level rises with the control that woke it: spaceEnabled over 50 ms (2400 steps at
+// 48 kHz, linear in the output), room over 80 ms (3840 steps of the amount, through the level
+// law sqrt(a) x (0.82 + 0.18 a)).
+TEST (CloseRoom, WakingFromIdleRampsTheLevelOverTheControlsRamp)
+{
+    const auto level = [] (double a) { return a > 0.0 ? std::sqrt (a) * (0.82 + 0.18 * a) : 0.0; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (SpaceSettings&)> idle;
+        int steps;
+        bool throughLevelLaw;
+    };
+    const Case cases[] = {
+        { "space switched on", [] (SpaceSettings& s) { s.spaceEnabled = false; }, 2400, false },
+        { "room raised from 0", [] (SpaceSettings& s) { s.room = 0.0f; }, 3840, true },
+    };
+
+    std::mt19937 rng (21);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::vector<float> voice (2 * 14400);
+    for (auto& v : voice)
+        v = noise (rng);
+    const int change = 4800, after = 9600;
+
+    for (const auto& c : cases)
+    {
+        auto settings = roomOn (1);
+        settings.roomTilt = 6.0f;
+        auto idleSettings = settings;
+        c.idle (idleSettings);
+
+        SpaceChainDriver woken (48000.0, 480, idleSettings), fresh (48000.0, 480, settings);
+        woken.run (change, [&] (int ch, long long i) { return voice[(size_t) (2 * i + ch)]; });
+        EXPECT_TRUE (woken.chain.isRoomIdle()) << c.name;
+        woken.settings = settings;
+        woken.run (after, [&] (int ch, long long i) { return voice[(size_t) (2 * i + ch)]; });
+        fresh.run (after, [&] (int ch, long long i) { return voice[(size_t) (2 * (i + change) + ch)]; });
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < change; ++i)
+                ASSERT_EQ (woken.wet[(size_t) ch][(size_t) i], 0.0f) << c.name << " sample " << i;
+            for (int i = 0; i < after; ++i)
+            {
+                const double x = std::min (1.0, (i + 1.0) / c.steps);
+                const double share = c.throughLevelLaw ? level (x) / level (1.0) : x;
+                const double full = fresh.wet[(size_t) ch][(size_t) i];
+                // The ramp adds its float step once per sample: up to steps x 2^-24 of drift.
+                ASSERT_NEAR (woken.wet[(size_t) ch][(size_t) (change + i)], full * share,
+                             c.steps * 6.0e-8 * std::abs (full) + 1.0e-6)
+                    << c.name << ", channel " << ch << " sample " << i;
+            }
+        }
+        EXPECT_GT (toneanalysis::rms (fresh.wet[0], 2400, 4800), 1.0e-3) << c.name;
+    }
 }

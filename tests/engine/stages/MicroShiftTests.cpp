@@ -4,7 +4,11 @@
 #include "support/SpaceChainDriver.h"
 #include "support/ToneAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -199,5 +203,118 @@ TEST (MicroShift, ImpulseArrivesAfterEachChannelsBaseDelay)
             EXPECT_GE (first, (int) std::floor (expected[ch]) - 1) << "mode " << c.mode << " channel " << ch;
             EXPECT_LE (first, (int) std::ceil (expected[ch])) << "mode " << c.mode << " channel " << ch;
         }
+    }
+}
+
+// The delay line and heads run whether MicroShift sounds or not, so switching it on (or raising
+// spread) only scales the wet that was already running: over the 50 ms ramp (2400 steps at
+// 48 kHz) the wet is exactly the steady wet times the ramp, then the steady wet itself.
+TEST (MicroShift, SwitchingOnScalesTheRunningWetOverTheFiftyMsRamp)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (SpaceSettings&)> before;
+        double startGain; // share of the full wet before the change
+    };
+    const Case cases[] = {
+        { "switch on", [] (SpaceSettings& s) { s.microShift = false; }, 0.0 },
+        { "spread 25 to 100", [] (SpaceSettings& s) { s.spread = 25.0f; }, 0.25 },
+    };
+
+    const double rate = 48000.0;
+    const int change = 4800, steps = 2400;
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    std::vector<float> voice (2 * 12000);
+    for (auto& v : voice)
+        v = noise (rng);
+    auto input = [&] (int ch, long long i) { return voice[(size_t) (2 * i + ch)]; };
+
+    for (const auto& c : cases)
+    {
+        auto settings = microShiftOn (2);
+        c.before (settings);
+        SpaceChainDriver changed (rate, 480, settings), steady (rate, 480, microShiftOn (2));
+        changed.run (change, input);
+        changed.settings = microShiftOn (2);
+        changed.run (12000 - change, input);
+        steady.run (12000, input);
+
+        double largest = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 12000; ++i)
+            {
+                const double share = i < change ? c.startGain
+                                                : std::min (1.0, c.startGain + (1.0 - c.startGain) * (i - change + 1) / steps);
+                const double full = steady.wet[(size_t) ch][(size_t) i];
+                // The ramp adds its float step 2400 times: up to 2400 x 2^-24 of drift in the share.
+                ASSERT_NEAR (changed.wet[(size_t) ch][(size_t) i], full * share, 1.5e-4 * std::abs (full) + 1.0e-6)
+                    << c.name << ", channel " << ch << " sample " << i;
+                largest = std::max (largest, std::abs (full));
+            }
+        EXPECT_GT (largest, 0.05) << c.name; // there is a wet to scale
+    }
+}
+
+// The wet passes a 220 Hz high-pass and a 9000 Hz low-pass (both Q 0.70710677). Tones whose
+// period divides half the head window (multiples of 100 Hz) reach the filters as the detuned
+// tone alone, so the wet level shows the two filters at the detuned frequency. The read position
+// sweeps through every fraction between two samples; averaged over the fraction, the power gain
+// of the linear interpolation on a tone at w radians per sample is (2 + cos w) / 3. The level is
+// taken as RMS: the float head phase steps a little unevenly, which smears the detuned line by a
+// fraction of a hertz but leaves its power alone.
+TEST (MicroShift, WetIsBandLimitedBy220HzHighPassAnd9kHzLowPass)
+{
+    const double rate = 48000.0;
+    const int start = 12000, length = 1 << 17;
+    auto hp = juce::dsp::IIR::Coefficients<double>::makeHighPass (rate, 220.0, 0.70710677);
+    auto lp = juce::dsp::IIR::Coefficients<double>::makeLowPass (rate, 9000.0, 0.70710677);
+
+    for (double f : { 200.0, 1000.0, 9000.0 })
+    {
+        SpaceChainDriver driver (rate, 512, microShiftOn (1));
+        driver.run (start + length, [&] (int, long long i) { return 0.4f * (float) std::sin (2.0 * pi * f * (double) i / rate); });
+
+        const double centsOf[2] = { -5.0, 5.0 };
+        const double interpolation = std::sqrt ((2.0 + std::cos (2.0 * pi * f / rate)) / 3.0);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const double shifted = f * std::pow (2.0, centsOf[ch] / 1200.0);
+            const double expected = 0.4 / std::sqrt (2.0) * 0.32 * 1.18 * interpolation
+                                  * hp->getMagnitudeForFrequency (shifted, rate) * lp->getMagnitudeForFrequency (shifted, rate);
+            const double measured = toneanalysis::rms (driver.wet[(size_t) ch], start, length);
+            EXPECT_NEAR (toneanalysis::toDb (measured / expected), 0.0, 0.05) << f << " Hz, channel " << ch;
+        }
+    }
+}
+
+// A mode change glides the base delays over 80 ms (3840 samples at 48 kHz). Classic to Wide moves
+// the left delay from 528 to 720 samples and the right from 816 to 1104: while it glides, the
+// growing delay bends the wet of a steady tone down by 5 % on the left and 7.5 % on the right,
+// and once it has arrived the wet sits at the new detune.
+TEST (MicroShift, ModeChangeGlidesTheDelaysOverEightyMs)
+{
+    const double rate = 48000.0, f = 4000.0;
+    const int change = 24000, glide = 3840;
+    SpaceChainDriver driver (rate, 480, microShiftOn (1));
+    driver.run (change, [&] (int, long long i) { return 0.4f * (float) std::sin (2.0 * pi * f * (double) i / rate); });
+    driver.settings.microShiftMode = 2;
+    driver.run (8000, [&] (int, long long i) { return 0.4f * (float) std::sin (2.0 * pi * f * (double) i / rate); });
+
+    const double bend[2] = { 1.0 - 192.0 / glide, 1.0 - 288.0 / glide };
+    const double glideCents[2] = { -6.5, 6.5 }; // the detune glides too: its middle value
+    const double finalCents[2] = { -8.0, 8.0 };
+    const int during = change + 1200, after = change + glide + 600, window = 2500;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto& wet = driver.wet[(size_t) ch];
+        const double bent = f * bend[ch] * std::pow (2.0, glideCents[ch] / 1200.0);
+        const double settled = f * std::pow (2.0, finalCents[ch] / 1200.0);
+        const double steady = toneanalysis::amplitudeAt (wet, after, window, settled, rate);
+        EXPECT_GT (steady, 0.1) << "channel " << ch;
+        EXPECT_GT (toneanalysis::amplitudeAt (wet, during, window, bent, rate), 0.8 * steady) << "channel " << ch;
+        EXPECT_LT (toneanalysis::amplitudeAt (wet, during, window, settled, rate), 0.1 * steady) << "channel " << ch;
+        EXPECT_LT (toneanalysis::amplitudeAt (wet, after, window, bent, rate), 0.05 * steady) << "channel " << ch;
     }
 }

@@ -98,7 +98,7 @@ TEST (SpaceChain, EmptyAndOversizeBlocksChangeNothing)
     EXPECT_FALSE (sameSamples (a, original)); // it did process the legal block
 }
 
-// The block size is taken unclamped from the host: 0 still allows single samples, and the
+// The block size is the host's, taken as at least 1: 0 still allows single samples, and the
 // largest block allowed is exactly the prepared one.
 TEST (SpaceChain, BlockLimitIsThePreparedSizeAtLeastOne)
 {
@@ -372,5 +372,98 @@ TEST (SpaceChain, ProcessorRunsTheStageAtLowAndNormalRates)
                     difference = std::max (difference, (double) std::abs (a.getSample (ch, i) - c.getSample (ch, i)));
         }
         EXPECT_GT (difference, 0.01) << "rate " << rate;
+    }
+}
+
+// Both tilts follow their knob in block steps over 80 ms: with 480-sample blocks at 48 kHz the
+// tilt after block k of the change is 9 x (k + 1) / 8 dB until it reaches 9 dB in block 7. On a
+// steady tone each block of the tilted run stands above the same block of a flat run by the
+// shelves' gain at that block's tilt.
+TEST (SpaceChain, TiltsFollowTheKnobInBlockStepsOverEightyMs)
+{
+    struct Case
+    {
+        const char* name;
+        SpaceSettings settings;
+        float SpaceSettings::*tilt;
+        double toneRatio; // the tone's frequency at the tilt, relative to the input
+        double lowHz, lowFactor, highHz, highFactor;
+    };
+    auto microShift = spaceSettingsAllOff();
+    microShift.microShift = true;
+    microShift.spread = 100.0f;
+    auto room = spaceSettingsAllOff();
+    room.spaceEnabled = true;
+    room.room = 100.0f;
+    const Case cases[] = {
+        { "width tilt", microShift, &SpaceSettings::widthTilt, std::pow (2.0, -5.0 / 1200.0), 600.0, -0.25, 3500.0, 0.75 },
+        { "room tilt", room, &SpaceSettings::roomTilt, 1.0, 450.0, -0.5, 2600.0, 0.5 },
+    };
+
+    const double rate = 48000.0, f = 6000.0;
+    for (const auto& c : cases)
+    {
+        SpaceChainDriver flat (rate, 480, c.settings), tilted (rate, 480, c.settings);
+        flat.run (24000, sine (f, rate));
+        tilted.run (24000, sine (f, rate));
+        tilted.settings.*c.tilt = 9.0f;
+        flat.run (480 * 12, sine (f, rate));
+        tilted.run (480 * 12, sine (f, rate));
+
+        for (int k = 0; k < 12; ++k)
+        {
+            const double t = std::min (9.0, 9.0 * (k + 1) / 8.0);
+            const double expected = shelvesDb (f * c.toneRatio, rate, c.lowHz, c.lowFactor * t, c.highHz, c.highFactor * t);
+            const int start = 24000 + 480 * k;
+            const double measured = toneanalysis::toDb (toneanalysis::rms (tilted.wet[0], start, 480)
+                                                        / toneanalysis::rms (flat.wet[0], start, 480));
+            EXPECT_NEAR (measured, expected, 0.1) << c.name << ", block " << k;
+        }
+    }
+}
+
+// prepare may come again at any time (a new rate, block size or oversampling switch): it clears
+// every line, phase, filter and room state and jumps the controls, so the stage then sounds
+// exactly like one prepared for the first time, whatever ran before.
+TEST (SpaceChain, PreparingAgainStartsAfresh)
+{
+    const struct
+    {
+        double firstRate, rate;
+        int firstBlock, block;
+    } cases[] = { { 48000.0, 48000.0, 512, 512 }, { 44100.0, 48000.0, 256, 512 }, { 96000.0, 16000.0, 1024, 160 } };
+
+    for (const auto& c : cases)
+    {
+        auto playing = everythingOn();
+        playing.roomMode = 0;
+        SpaceChain used, fresh;
+        used.prepare (c.firstRate, c.firstBlock, playing);
+        std::mt19937 rng (9);
+        for (int b = 0; b < 40; ++b) // mid crossfade to room B, MicroShift gliding to Tight
+        {
+            if (b == 35)
+            {
+                playing.roomMode = 1;
+                playing.microShiftMode = 0;
+            }
+            juce::AudioBuffer<float> block (2, c.firstBlock);
+            testsignals::fillNoise (block, 0.5f, rng);
+            used.process (block, playing);
+        }
+        EXPECT_TRUE (used.isRoomCrossfading());
+
+        const auto settings = everythingOn();
+        used.prepare (c.rate, c.block, settings);
+        fresh.prepare (c.rate, c.block, settings);
+        EXPECT_FALSE (used.isRoomCrossfading());
+        for (int b = 0; b < 30; ++b)
+        {
+            auto x = noiseBlock (2, c.block, 300 + (unsigned) b);
+            auto y = x;
+            used.process (x, settings);
+            fresh.process (y, settings);
+            ASSERT_TRUE (sameSamples (x, y)) << c.firstRate << " -> " << c.rate << ", block " << b;
+        }
     }
 }
