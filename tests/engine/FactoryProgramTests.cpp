@@ -3,6 +3,7 @@
 #include "engine/FactoryPresets.h"
 #include "support/StateBlockBytes.h"
 
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -182,4 +183,67 @@ TEST (FactoryPrograms, PlainValuesAreSnappedAndUnknownIdsIgnored)
     const auto before = stateblocks::allPlainValues (processor);
     QuellbrookTarnwickAudioProcessor::setParameterFromPlainValue (processor.apvts, "noSuchParameter", 1.0f);
     EXPECT_EQ (stateblocks::allPlainValues (processor), before);
+}
+
+TEST (FactoryPrograms, EveryValueOfTheTableByParameterName)
+{
+    // The program table as published, one row per parameter, programs 0 to 6 across. Rows are
+    // looked up by parameter ID, so a value in the wrong column or a row out of layout order
+    // shows up as well as a wrong number.
+    struct Row
+    {
+        const char* parameterId;
+        float values[7];
+    };
+    const Row table[] = {
+        { id::inputGain, { 2.6f, 4.6f, 1.6f, -4.9f, 5.3f, 5.3f, -2.5f } },
+        { id::lowCutMode, { 1.0f, 1.0f, 2.0f, 2.0f, 0.0f, 2.0f, 2.0f } },
+        { id::compress, { 51.6f, 41.3f, 61.3f, 90.9f, 90.9f, 90.9f, 74.5f } },
+        { id::compressEnabled, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f } },
+        { id::makeup, { 0.6f, 3.8f, 7.5f, 7.2f, 7.2f, 6.6f, 8.0f } },
+        { id::gate, { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f } },
+        { id::deEsser, { 30.0f, 30.0f, 56.4f, 74.8f, 63.6f, 39.1f, 48.3f } },
+        { id::presence, { 45.0f, 45.0f, 52.0f, 52.0f, 71.6f, 81.2f, 82.4f } },
+        { id::eqMode, { 1.0f, 2.0f, 1.0f, 1.0f, 0.0f, 2.0f, 1.0f } },
+        { id::eqEnabled, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f } },
+        { id::broadcastFit, { 43.6f, 50.4f, 67.9f, 67.9f, 64.2f, 64.2f, 24.6f } },
+        { id::broadcastFitProfile, { 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f } },
+        { id::spread, { 28.0f, 0.0f, 52.8f, 38.8f, 31.6f, 32.8f, 65.6f } },
+        { id::microShift, { 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f } },
+        { id::microShiftMode, { 2.0f, 2.0f, 2.0f, 0.0f, 2.0f, 1.0f, 2.0f } },
+        { id::widthTilt, { 3.2f, 0.0f, 6.0f, -3.4f, -3.4f, 1.5f, 2.1f } },
+        { id::spaceEnabled, { 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f } },
+        { id::room, { 61.2f, 23.6f, 23.6f, 11.2f, 60.8f, 12.8f, 48.8f } },
+        { id::roomMode, { 0.0f, 2.0f, 2.0f, 1.0f, 2.0f, 1.0f, 2.0f } },
+        { id::roomTilt, { -8.5f, -2.9f, -2.9f, 3.8f, 3.7f, -3.7f, 4.4f } },
+        { id::color, { 65.0f, 71.4f, 82.6f, 76.6f, 32.6f, 72.2f, 35.4f } },
+        { id::colorType, { 1.0f, 5.0f, 0.0f, 6.0f, 7.0f, 3.0f, 1.0f } },
+        { id::glue, { 47.4f, 33.4f, 49.0f, 78.6f, 67.4f, 49.9f, 81.1f } },
+        { id::densityEnabled, { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f } },
+        { id::outputGain, { 0.0f, -2.5f, -2.5f, -2.5f, -2.9f, -2.6f, 0.0f } },
+        { id::autoLevel, { 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f } },
+        { id::softClip, { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f } },
+        { id::ceiling, { -0.3f, -2.1f, -2.1f, -2.1f, -0.1f, -0.2f, -0.2f } },
+        { id::bypass, { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f } },
+    };
+    ASSERT_EQ ((int) std::size (table), ParameterIds::count);
+
+    QuellbrookTarnwickAudioProcessor processor;
+    for (int program = 0; program < 7; ++program)
+    {
+        processor.setCurrentProgram (program);
+
+        for (int row = 0; row < ParameterIds::count; ++row)
+        {
+            const auto& r = table[row];
+            const float expected = r.values[program];
+            EXPECT_STREQ (ParameterIds::layoutOrder[row], r.parameterId);
+
+            // The record holds the float nearest to the published number.
+            EXPECT_EQ (factoryPresets[(size_t) program].values[(size_t) row], expected) << program << " " << r.parameterId;
+
+            // Applied, the parameter lands on that value up to the float rounding of its 0.1 grid.
+            EXPECT_NEAR (plain (processor, r.parameterId), expected, 1.0e-4f) << program << " " << r.parameterId;
+        }
+    }
 }
