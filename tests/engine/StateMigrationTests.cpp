@@ -190,3 +190,60 @@ TEST (StateMigration, CurrentAndNewerVersionsAreNotMigrated)
     EXPECT_EQ (plain (processor, id::gate), 0.0f);
     EXPECT_EQ (plain (processor, id::autoLevel), 1.0f);
 }
+
+TEST (StateMigration, EachStepRunsJustBelowItsBoundAndNotFromIt)
+{
+    for (const auto& e : ensuredParameters)
+    {
+        for (const int version : { e.addedBefore - 1, e.addedBefore })
+        {
+            QuellbrookTarnwickAudioProcessor processor;
+            prepareDistinctValues (processor);
+            // Program 4 already has these at the value their step would add.
+            setPlain (processor, id::compressEnabled, 0.0f);
+            setPlain (processor, id::densityEnabled, 0.0f);
+            const float before = plain (processor, e.parameterId);
+            ASSERT_NE (before, e.value) << e.parameterId;
+
+            ASSERT_TRUE (apply (processor, blockWith ("stateVersion=\"" + juce::String (version) + "\"", {})));
+
+            const float expected = version < e.addedBefore ? e.value : before;
+            EXPECT_NEAR (plain (processor, e.parameterId), expected, 1.0e-5f) << e.parameterId << " at version " << version;
+        }
+    }
+
+    // The room remaps: stored index -> restored index at versions on either side of each bound.
+    struct RoomCase
+    {
+        int version;
+        int stored;
+        float expected;
+    };
+    const RoomCase roomCases[] = {
+        { 300, 1, 1.0f }, // both remaps: 1 -> 5 -> 1
+        { 300, 2, 2.0f }, // 2 -> 6 -> 2
+        { 301, 1, 0.0f }, // second remap only: 1 -> 0
+        { 301, 2, 1.0f }, // 2 -> 1
+        { 601, 5, 1.0f }, // 5 -> 1
+        { 601, 6, 2.0f }, // 6 -> 2
+        { 602, 1, 1.0f }, // no remap
+        { 602, 2, 2.0f },
+    };
+    for (const auto& c : roomCases)
+    {
+        QuellbrookTarnwickAudioProcessor processor;
+        ASSERT_TRUE (apply (processor, blockWith ("stateVersion=\"" + juce::String (c.version) + "\"",
+                                                  param (id::roomMode, juce::String (c.stored)))));
+        EXPECT_EQ (plain (processor, id::roomMode), c.expected) << c.stored << " at version " << c.version;
+    }
+
+    // Without a room setting, a block from before 301 gets room 5, which the second remap makes 1;
+    // from 301 on nothing is added and the instance keeps its room.
+    for (const auto& [version, expected] : { std::pair { 300, 1.0f }, std::pair { 301, 2.0f } })
+    {
+        QuellbrookTarnwickAudioProcessor processor;
+        setPlain (processor, id::roomMode, 2.0f);
+        ASSERT_TRUE (apply (processor, blockWith ("stateVersion=\"" + juce::String (version) + "\"", {})));
+        EXPECT_EQ (plain (processor, id::roomMode), expected) << version;
+    }
+}
