@@ -345,3 +345,30 @@ TEST (StateBlock, TextBetweenElementsIsIgnored)
     EXPECT_NEAR (plain (processor, id::gate), 9.0f, 1.0e-5f);
     EXPECT_FALSE (textOf (saved (processor)).contains ("stray"));
 }
+
+TEST (StateBlock, ParamElementsAreWrittenAsIdThenValueInTheFrameworksNumberForm)
+{
+    QuellbrookTarnwickAudioProcessor processor;
+    processor.setCurrentProgram (6);
+    setPlain (processor, id::gate, 37.5f);
+    const auto text = textOf (saved (processor));
+
+    // Each parameter as one empty PARAM element: its ID, then its plain value as the parameter
+    // tree holds it (a float widened to double) in the framework's text form for numbers.
+    for (const auto* parameterId : ParameterIds::layoutOrder)
+    {
+        const juce::String valueText = juce::var ((double) plain (processor, parameterId)).toString();
+        const auto element = "<PARAM id=\"" + juce::String (parameterId) + "\" value=\"" + valueText + "\"/>";
+        EXPECT_EQ (text.indexOf (element), text.lastIndexOf (element)) << element;
+        EXPECT_TRUE (text.contains (element)) << element << "\n" << text;
+    }
+
+    // Exactly the root's opening with the three attributes, then only PARAM children.
+    const juce::String opening = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QuellbrookTarnwickState "
+                                 "factoryPresetIndex=\"6\" stateVersion=\"704\" oversamplingQuality=\"0\">";
+    EXPECT_TRUE (text.startsWith (opening)) << text;
+    const auto body = text.fromFirstOccurrenceOf (opening, false, false).upToLastOccurrenceOf ("</QuellbrookTarnwickState>", false, false);
+    EXPECT_EQ (body.length() - body.replace ("<PARAM ", "").length(), (int) juce::String ("<PARAM ").length() * ParameterIds::count);
+    EXPECT_TRUE (body.startsWith ("<PARAM ")) << body;
+    EXPECT_TRUE (body.endsWith ("\"/>")) << body;
+}
