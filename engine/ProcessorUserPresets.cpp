@@ -1,6 +1,10 @@
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
 
+#include "engine/StateBlock.h"
 #include "engine/UserPresetStore.h"
+
+// Every block the processor would accept must be loadable from a file.
+static_assert (UserPresetStore::maxFileBytes == StateBlock::maxXmlTextBytes + 9);
 
 // User presets are files holding exactly a state block. The folder is looked up on every call,
 // so the list always reflects what is on disk, also when other instances saved meanwhile.

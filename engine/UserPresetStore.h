@@ -15,8 +15,9 @@ public:
     static constexpr const char* fileExtension = ".tarnwickpreset";
     static constexpr int maxNameLength = 64;
 
-    // A preset file larger than this is not a state block of ours and is not read.
-    static constexpr juce::int64 maxFileBytes = 1 << 20;
+    // A preset file larger than this is not a state block of ours and is not read: the largest
+    // block the processor accepts is 1 MiB of text with its 9 framing bytes.
+    static constexpr juce::int64 maxFileBytes = (1 << 20) + 9;
 
     explicit UserPresetStore (juce::File presetFolder);
 

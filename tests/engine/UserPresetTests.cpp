@@ -238,3 +238,20 @@ TEST_F (UserPresets, SaveFailsWhenTheFolderCannotBeMade)
     EXPECT_TRUE (processor.getUserPresetNames().isEmpty());
     EXPECT_EQ (folder.loadFileAsString(), "in the way");
 }
+
+TEST_F (UserPresets, AFileHoldingTheLargestAcceptedBlockLoads)
+{
+    // A valid block padded by a foreign root attribute until its text is exactly the 1 MiB the
+    // state reader accepts: the file is 9 bytes larger than the text and must still be read.
+    const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QuellbrookTarnwickState stateVersion=\"704\" "
+                              "factoryPresetIndex=\"5\" pad=\"";
+    const juce::String tail = "\"><PARAM id=\"gate\" value=\"21.0\"/></QuellbrookTarnwickState>";
+    const int padding = (1 << 20) - head.getNumBytesAsUTF8() - tail.getNumBytesAsUTF8();
+    const auto block = fromXmlText (head + juce::String::repeatedString ("x", padding) + tail);
+    ASSERT_EQ ((juce::int64) block.getSize(), (juce::int64) (1 << 20) + 9);
+    writeFile ("Largest", block);
+
+    EXPECT_TRUE (processor.loadUserPreset ("Largest"));
+    EXPECT_NEAR (plain (processor, id::gate), 21.0f, 1.0e-4f);
+    EXPECT_EQ (processor.getCurrentProgram(), 5);
+}
