@@ -167,7 +167,10 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     if (n == 0 || N == 0)
         return;
 
-    if (n > dryBuffer.getNumChannels() || N > dryBuffer.getNumSamples())
+    // A host that widens the layout without preparing again would hand the oversampler more
+    // channels than it was built for; pass the audio on until the next prepare instead.
+    if (n > dryBuffer.getNumChannels() || N > dryBuffer.getNumSamples()
+        || n > static_cast<int> (oversampler->numChannels))
     {
         compressorReductionDb = 0.0f;
         gateReductionDb = 0.0f;
