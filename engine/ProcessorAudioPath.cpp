@@ -328,6 +328,12 @@ void QuellbrookTarnwickAudioProcessor::updateLongTermLevels (float inputRms, flo
     if (inputRms <= autoLevelInputFloor)
         return;
 
+    // A finite block loud enough to overflow its mean square would make both levels infinite for
+    // good, their difference NaN and the auto-level target 0; such a block is left out like a
+    // quiet one.
+    if (! std::isfinite (inputRms) || ! std::isfinite (outputRms))
+        return;
+
     const float timeBase = static_cast<float> (std::max (preparedSampleRate, 1.0) * 0.8);
     const float a = std::exp (-static_cast<float> (numSamples) / timeBase);
     inputLevelAverage = (1.0f - a) * inputRms + a * inputLevelAverage;

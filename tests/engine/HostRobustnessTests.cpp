@@ -166,3 +166,41 @@ TEST (HostRobustness, ProcessBlockObtainsNoMemory)
         EXPECT_EQ (allocations, 0) << inputs << " in, " << outputs << " out";
     }
 }
+
+// A finite block so loud that its mean square overflows single precision must not reach the
+// long-term levels: two infinite levels would set a NaN auto-level target and silence the output
+// for good.
+TEST (HostRobustness, AutoLevelSurvivesABlockTooLoudToMeasure)
+{
+    for (const float huge : { 1.0e20f, 1.0e30f })
+    {
+        ProcessorHarness h;
+        h.setNeutral();
+        h.setPlain (id::autoLevel, 1.0f);
+        h.prepare (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        long long position = 0;
+        auto runSine = [&] (float amplitude, int blocks)
+        {
+            for (int b = 0; b < blocks; ++b, position += 256)
+            {
+                testsignals::fillSine (buffer, 48000.0, 1000.0, amplitude, position);
+                h.process (buffer);
+                ASSERT_TRUE (testsignals::allFinite (buffer));
+            }
+        };
+        runSine (0.1f, 100);
+        runSine (huge, 1);
+        runSine (0.1f, 400); // two seconds: the ceiling's overshoot has long gone
+
+        // The level of the last 0.5 s is the input level, as before the loud block.
+        double sum = 0.0;
+        for (int b = 0; b < 94; ++b, position += 256)
+        {
+            testsignals::fillSine (buffer, 48000.0, 1000.0, 0.1f, position);
+            h.process (buffer);
+            sum += std::pow (testsignals::rms (buffer, 0), 2.0);
+        }
+        EXPECT_NEAR (testsignals::toDb (std::sqrt (sum / 94.0)), testsignals::toDb (0.1 / std::sqrt (2.0)), 0.5) << huge;
+    }
+}
