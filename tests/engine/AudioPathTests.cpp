@@ -425,3 +425,59 @@ TEST (AudioPath, ReleaseResourcesKeepsThePreparedState)
     const double inputDb = testsignals::toDb (0.2 / std::sqrt (2.0));
     EXPECT_NEAR (runSineAndMeasureDb (h, 0.2f, 1.0), inputDb, 0.2);
 }
+
+// The gain smoothers ramp over 30 ms whatever rate they step at: the input gain at the base rate
+// before the chain, the output gain at the oversampled rate in the output stage. A smoother that
+// stepped at the other rate than its ramp was made for would finish in half, a quarter, twice or
+// four times the time.
+TEST (AudioPath, GainRampsTakeThirtyMillisecondsAtEitherOversamplingFactor)
+{
+    struct Case
+    {
+        const char* parameter;
+        int quality;
+    };
+    const Case cases[] = { { id::inputGain, 0 }, { id::inputGain, 1 }, { id::outputGain, 0 }, { id::outputGain, 1 } };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        h.setNeutral();
+        h.processor->setOversamplingQuality (c.quality);
+        h.prepare (48000.0, 480);
+        const int latency = h.processor->getLatencySamples();
+
+        juce::AudioBuffer<float> buffer (2, 480);
+        auto runDc = [&] (std::vector<float>* out)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f, 480);
+            h.process (buffer);
+            if (out != nullptr)
+                out->insert (out->end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 480);
+        };
+        for (int b = 0; b < 20; ++b)
+            runDc (nullptr);
+
+        h.setPlain (c.parameter, -12.0f);
+        std::vector<float> out;
+        for (int b = 0; b < 10; ++b)
+            runDc (&out);
+
+        // The ramp takes floor(0.03 x 48000) = 1440 base samples; it reaches the output at most
+        // one reported latency later, and the oversampling filters smear its end by a few samples.
+        const float final = 0.25f * juce::Decibels::decibelsToGain (-12.0f);
+        size_t settled = out.size();
+        while (settled > 0 && std::abs (out[settled - 1] - final) < 1.0e-3f * final)
+            --settled;
+        SCOPED_TRACE (std::string (c.parameter) + " quality " + std::to_string (c.quality));
+        EXPECT_GE ((int) settled, 1440 - 16);
+        EXPECT_LE ((int) settled, 1440 + latency + 16);
+        // Half way in time the multiplicative ramp is half way in dB: -6 dB, about 0.125.
+        size_t halfway = 0;
+        while (halfway < out.size() && out[halfway] > 0.25f * juce::Decibels::decibelsToGain (-6.0f))
+            ++halfway;
+        EXPECT_GE ((int) halfway, 720 - 16);
+        EXPECT_LE ((int) halfway, 720 + latency + 16);
+    }
+}

@@ -64,6 +64,10 @@ TEST (ParameterLayout, HostSeesTheTwentyNineParametersInOrderWithTheirRangesAndD
         EXPECT_EQ (ranged->getName (100), expected.name);
         EXPECT_EQ (ranged->getLabel(), expected.label);
         EXPECT_TRUE (ranged->isAutomatable());
+        EXPECT_FALSE (ranged->isMetaParameter());
+        EXPECT_FALSE (ranged->isOrientationInverted());
+        EXPECT_EQ (ranged->getCategory(), juce::AudioProcessorParameter::genericParameter);
+        EXPECT_EQ (ranged->getVersionHint(), 1);
         EXPECT_STREQ (ParameterIds::layoutOrder[i], expected.id);
 
         const auto& range = ranged->getNormalisableRange();
@@ -157,4 +161,35 @@ TEST (Snapshots, FollowTheRawValues)
     EXPECT_EQ (space.roomMode, 2);
     EXPECT_TRUE (space.microShift);
     EXPECT_EQ (density.colorType, 8);
+}
+
+// Choices are truncated, not rounded, and a switch is on from exactly 0.5, whatever raw value
+// sits behind the parameter.
+TEST (Snapshots, TruncateChoicesAndSwitchOnAtOneHalf)
+{
+    QuellbrookTarnwickAudioProcessor processor;
+    auto store = [&] (const char* parameterId, float raw) { processor.apvts.getRawParameterValue (parameterId)->store (raw); };
+
+    store (ParameterIds::eqMode, 1.999f);
+    store (ParameterIds::roomMode, 2.0f);
+    store (ParameterIds::colorType, 7.999f);
+    store (ParameterIds::compressEnabled, 0.5f);
+    store (ParameterIds::eqEnabled, 0.4999f);
+    store (ParameterIds::microShift, 0.5f);
+    store (ParameterIds::spaceEnabled, 0.4999f);
+    store (ParameterIds::densityEnabled, 0.4999f);
+    store (ParameterIds::glue, 12.34f);
+
+    const auto voice = processor.getVoiceSettings();
+    const auto space = processor.getSpaceSettings();
+    const auto density = processor.getDensitySettings();
+    EXPECT_EQ (voice.eqMode, 1);
+    EXPECT_EQ (space.roomMode, 2);
+    EXPECT_EQ (density.colorType, 7);
+    EXPECT_TRUE (voice.compressEnabled);
+    EXPECT_FALSE (voice.eqEnabled);
+    EXPECT_TRUE (space.microShift);
+    EXPECT_FALSE (space.spaceEnabled);
+    EXPECT_FALSE (density.densityEnabled);
+    EXPECT_EQ (density.glue, 12.34f);
 }
