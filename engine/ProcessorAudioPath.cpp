@@ -17,12 +17,14 @@ constexpr double autoLevelRampSeconds = 1.0;
 float dbToGain (float dB) noexcept { return juce::Decibels::decibelsToGain (dB); }
 float gainToDb (float gain) noexcept { return juce::Decibels::gainToDecibels (gain); }
 
-// 1.5 dB under the ceiling, but never above -2.5 dBFS.
+// 1.5 dB under the ceiling, but never above -2.5 dBFS. The two factors are worked out when the
+// library loads, not on the audio thread's first call (a guarded static there may block).
+const float kneeUnderCeiling = std::pow (10.0f, -0.075f);
+const float kneeLimit = std::pow (10.0f, -0.125f);
+
 float softClipKnee (float ceilingGain) noexcept
 {
-    static const float underCeiling = std::pow (10.0f, -0.075f);
-    static const float kneeLimit = std::pow (10.0f, -0.125f);
-    return std::min (ceilingGain * underCeiling, kneeLimit);
+    return std::min (ceilingGain * kneeUnderCeiling, kneeLimit);
 }
 
 float softClipWithKnee (float y, float ceilingGain, float knee) noexcept
