@@ -481,3 +481,50 @@ TEST (AudioPath, GainRampsTakeThirtyMillisecondsAtEitherOversamplingFactor)
         EXPECT_LE ((int) halfway, 720 + latency + 16);
     }
 }
+
+// Lowering the ceiling is felt in the very first sample through the base-rate clip; raising it
+// lets the level up only as fast as the oversampled stage's 30 ms ceiling ramp.
+TEST (AudioPath, CeilingChangeIsFeltAtOnceAndRaisedOverThirtyMilliseconds)
+{
+    ProcessorHarness h;
+    h.setNeutral();
+    h.setPlain (id::softClip, 0.0f);
+    h.setPlain (id::ceiling, -0.1f);
+    h.prepare (48000.0, 480);
+    const int latency = h.processor->getLatencySamples();
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    auto runDc = [&] (int blocks)
+    {
+        std::vector<float> out;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.9f, 480);
+            h.process (buffer);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 480);
+        }
+        return out;
+    };
+    EXPECT_NEAR (runDc (20).back(), 0.9f, 1.0e-3f);
+
+    const float low = juce::Decibels::decibelsToGain (-6.0f);
+    h.setPlain (id::ceiling, -6.0f);
+    const auto lowered = runDc (10);
+    EXPECT_FLOAT_EQ (lowered.front(), low);
+    for (float s : lowered)
+        ASSERT_LE (s, low);
+
+    h.setPlain (id::ceiling, -0.1f);
+    const auto raised = runDc (10);
+    // The ramp moves linearly from the low ceiling to -0.1 dB over 1440 samples, so the output
+    // reaches 0.9 about 1178 samples in, plus at most the oversampler's delay.
+    const float high = juce::Decibels::decibelsToGain (-0.1f);
+    const float reach = (0.9f - low) / (high - low) * 1440.0f;
+    size_t settled = raised.size();
+    while (settled > 0 && std::abs (raised[settled - 1] - 0.9f) < 1.0e-3f)
+        --settled;
+    EXPECT_GE ((float) settled, reach - 16.0f);
+    EXPECT_LE ((float) settled, reach + (float) latency + 16.0f);
+    EXPECT_LT (raised[300], 0.5f * (low + 0.9f));
+}
