@@ -528,3 +528,40 @@ TEST (AudioPath, CeilingChangeIsFeltAtOnceAndRaisedOverThirtyMilliseconds)
     EXPECT_LE ((float) settled, reach + (float) latency + 16.0f);
     EXPECT_LT (raised[300], 0.5f * (low + 0.9f));
 }
+
+// Setting the quality already in use must not disturb a running stream in any way; a real change
+// re-prepares, which starts the dry delay line afresh.
+TEST (AudioPath, SettingTheCurrentQualityLeavesTheStreamUntouched)
+{
+    ProcessorHarness touched, twin;
+    for (auto* h : { &touched, &twin })
+    {
+        h->setPlain (id::autoLevel, 1.0f);
+        h->prepare (48000.0, 256);
+    }
+    Recorder a (touched, 5), b (twin, 5);
+    a.run (40, 0.3f);
+    b.run (40, 0.3f);
+
+    // Mid crossfade and mid auto-level ramp.
+    touched.setPlain (id::bypass, 1.0f);
+    twin.setPlain (id::bypass, 1.0f);
+    a.run (2, 0.3f);
+    b.run (2, 0.3f);
+    touched.processor->setOversamplingQuality (0);
+    a.run (20, 0.3f);
+    b.run (20, 0.3f);
+    for (int c = 0; c < 2; ++c)
+        ASSERT_EQ (a.output[c], b.output[c]);
+
+    // A change re-prepares: the bypassed output restarts from an empty delay line.
+    touched.processor->setOversamplingQuality (1);
+    const int latency = touched.processor->getLatencySamples();
+    a.output[0].clear();
+    a.input[0].clear();
+    a.run (4, 0.3f);
+    for (int i = 0; i < latency; ++i)
+        ASSERT_EQ (a.output[0][(size_t) i], 0.0f) << i;
+    for (size_t i = (size_t) latency; i < a.output[0].size(); ++i)
+        ASSERT_NEAR (a.output[0][i], a.input[0][i - (size_t) latency], 1.0e-6f);
+}
