@@ -306,6 +306,14 @@ TEST (AudioPath, AutoLevelBringsTheOutputBackTowardTheInputLevel)
     limited.prepare (48000.0, 480);
     EXPECT_NEAR (runSineAndMeasureDb (limited, amplitude, 8.0), inputDb - 6.0, 0.5);
 
+    // The law compares with the raw input, before input gain: input gain is taken back too.
+    ProcessorHarness boosted;
+    boosted.setNeutral();
+    boosted.setPlain (id::inputGain, 6.0f);
+    boosted.setPlain (id::autoLevel, 1.0f);
+    boosted.prepare (48000.0, 480);
+    EXPECT_NEAR (runSineAndMeasureDb (boosted, amplitude, 8.0), inputDb, 0.5);
+
     // Switching auto level off returns to unity over one second.
     on.setPlain (id::autoLevel, 0.0f);
     EXPECT_NEAR (runSineAndMeasureDb (on, amplitude, 2.0), inputDb - 6.0, 0.3);
