@@ -1,5 +1,7 @@
 #include "engine/GateText.h"
 
+#include <cmath>
+
 juce::String gateValueToText (float value, int /*maximumLength*/)
 {
     if (value <= 0.05f)
@@ -15,7 +17,12 @@ float gateTextToValue (const juce::String& text)
     if (text.trim().equalsIgnoreCase ("OFF"))
         return 0.0f;
 
-    const auto number = static_cast<float> (text.getDoubleValue());
+    // The number reader accepts "nan", which would survive the clamp and reach the gate as a
+    // NaN amount; read it like any other text without a number, as 0 dB.
+    auto number = static_cast<float> (text.getDoubleValue());
+    if (std::isnan (number))
+        number = 0.0f;
+
     const float amount = ((number - (-70.0f)) * 100.0f) / 45.0f + 0.0f;
     return juce::jlimit (0.0f, 100.0f, amount);
 }

@@ -17,12 +17,14 @@ constexpr double autoLevelRampSeconds = 1.0;
 float dbToGain (float dB) noexcept { return juce::Decibels::decibelsToGain (dB); }
 float gainToDb (float gain) noexcept { return juce::Decibels::gainToDecibels (gain); }
 
-// 1.5 dB under the ceiling, but never above -2.5 dBFS.
+// 1.5 dB under the ceiling, but never above -2.5 dBFS. The two factors are worked out when the
+// library loads, not on the audio thread's first call (a guarded static there may block).
+const float kneeUnderCeiling = std::pow (10.0f, -0.075f);
+const float kneeLimit = std::pow (10.0f, -0.125f);
+
 float softClipKnee (float ceilingGain) noexcept
 {
-    static const float underCeiling = std::pow (10.0f, -0.075f);
-    static const float kneeLimit = std::pow (10.0f, -0.125f);
-    return std::min (ceilingGain * underCeiling, kneeLimit);
+    return std::min (ceilingGain * kneeUnderCeiling, kneeLimit);
 }
 
 float softClipWithKnee (float y, float ceilingGain, float knee) noexcept
@@ -167,7 +169,10 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     if (n == 0 || N == 0)
         return;
 
-    if (n > dryBuffer.getNumChannels() || N > dryBuffer.getNumSamples())
+    // A host that widens the layout without preparing again would hand the oversampler more
+    // channels than it was built for; pass the audio on until the next prepare instead.
+    if (n > dryBuffer.getNumChannels() || N > dryBuffer.getNumSamples()
+        || n > static_cast<int> (oversampler->numChannels))
     {
         compressorReductionDb = 0.0f;
         gateReductionDb = 0.0f;
@@ -323,6 +328,12 @@ float QuellbrookTarnwickAudioProcessor::runOutputStage (juce::AudioBuffer<float>
 void QuellbrookTarnwickAudioProcessor::updateLongTermLevels (float inputRms, float outputRms, int numSamples) noexcept
 {
     if (inputRms <= autoLevelInputFloor)
+        return;
+
+    // A finite block loud enough to overflow its mean square would make both levels infinite for
+    // good, their difference NaN and the auto-level target 0; such a block is left out like a
+    // quiet one.
+    if (! std::isfinite (inputRms) || ! std::isfinite (outputRms))
         return;
 
     const float timeBase = static_cast<float> (std::max (preparedSampleRate, 1.0) * 0.8);

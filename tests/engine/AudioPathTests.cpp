@@ -306,6 +306,14 @@ TEST (AudioPath, AutoLevelBringsTheOutputBackTowardTheInputLevel)
     limited.prepare (48000.0, 480);
     EXPECT_NEAR (runSineAndMeasureDb (limited, amplitude, 8.0), inputDb - 6.0, 0.5);
 
+    // The law compares with the raw input, before input gain: input gain is taken back too.
+    ProcessorHarness boosted;
+    boosted.setNeutral();
+    boosted.setPlain (id::inputGain, 6.0f);
+    boosted.setPlain (id::autoLevel, 1.0f);
+    boosted.prepare (48000.0, 480);
+    EXPECT_NEAR (runSineAndMeasureDb (boosted, amplitude, 8.0), inputDb, 0.5);
+
     // Switching auto level off returns to unity over one second.
     on.setPlain (id::autoLevel, 0.0f);
     EXPECT_NEAR (runSineAndMeasureDb (on, amplitude, 2.0), inputDb - 6.0, 0.3);
@@ -424,4 +432,144 @@ TEST (AudioPath, ReleaseResourcesKeepsThePreparedState)
     h.processor->releaseResources();
     const double inputDb = testsignals::toDb (0.2 / std::sqrt (2.0));
     EXPECT_NEAR (runSineAndMeasureDb (h, 0.2f, 1.0), inputDb, 0.2);
+}
+
+// The gain smoothers ramp over 30 ms whatever rate they step at: the input gain at the base rate
+// before the chain, the output gain at the oversampled rate in the output stage. A smoother that
+// stepped at the other rate than its ramp was made for would finish in half, a quarter, twice or
+// four times the time.
+TEST (AudioPath, GainRampsTakeThirtyMillisecondsAtEitherOversamplingFactor)
+{
+    struct Case
+    {
+        const char* parameter;
+        int quality;
+    };
+    const Case cases[] = { { id::inputGain, 0 }, { id::inputGain, 1 }, { id::outputGain, 0 }, { id::outputGain, 1 } };
+
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        h.setNeutral();
+        h.processor->setOversamplingQuality (c.quality);
+        h.prepare (48000.0, 480);
+        const int latency = h.processor->getLatencySamples();
+
+        juce::AudioBuffer<float> buffer (2, 480);
+        auto runDc = [&] (std::vector<float>* out)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.25f, 480);
+            h.process (buffer);
+            if (out != nullptr)
+                out->insert (out->end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 480);
+        };
+        for (int b = 0; b < 20; ++b)
+            runDc (nullptr);
+
+        h.setPlain (c.parameter, -12.0f);
+        std::vector<float> out;
+        for (int b = 0; b < 10; ++b)
+            runDc (&out);
+
+        // The ramp takes floor(0.03 x 48000) = 1440 base samples; it reaches the output at most
+        // one reported latency later, and the oversampling filters smear its end by a few samples.
+        const float final = 0.25f * juce::Decibels::decibelsToGain (-12.0f);
+        size_t settled = out.size();
+        while (settled > 0 && std::abs (out[settled - 1] - final) < 1.0e-3f * final)
+            --settled;
+        SCOPED_TRACE (std::string (c.parameter) + " quality " + std::to_string (c.quality));
+        EXPECT_GE ((int) settled, 1440 - 16);
+        EXPECT_LE ((int) settled, 1440 + latency + 16);
+        // Half way in time the multiplicative ramp is half way in dB: -6 dB, about 0.125.
+        size_t halfway = 0;
+        while (halfway < out.size() && out[halfway] > 0.25f * juce::Decibels::decibelsToGain (-6.0f))
+            ++halfway;
+        EXPECT_GE ((int) halfway, 720 - 16);
+        EXPECT_LE ((int) halfway, 720 + latency + 16);
+    }
+}
+
+// Lowering the ceiling is felt in the very first sample through the base-rate clip; raising it
+// lets the level up only as fast as the oversampled stage's 30 ms ceiling ramp.
+TEST (AudioPath, CeilingChangeIsFeltAtOnceAndRaisedOverThirtyMilliseconds)
+{
+    ProcessorHarness h;
+    h.setNeutral();
+    h.setPlain (id::softClip, 0.0f);
+    h.setPlain (id::ceiling, -0.1f);
+    h.prepare (48000.0, 480);
+    const int latency = h.processor->getLatencySamples();
+
+    juce::AudioBuffer<float> buffer (2, 480);
+    auto runDc = [&] (int blocks)
+    {
+        std::vector<float> out;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.9f, 480);
+            h.process (buffer);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 480);
+        }
+        return out;
+    };
+    EXPECT_NEAR (runDc (20).back(), 0.9f, 1.0e-3f);
+
+    const float low = juce::Decibels::decibelsToGain (-6.0f);
+    h.setPlain (id::ceiling, -6.0f);
+    const auto lowered = runDc (10);
+    EXPECT_FLOAT_EQ (lowered.front(), low);
+    for (float s : lowered)
+        ASSERT_LE (s, low);
+
+    h.setPlain (id::ceiling, -0.1f);
+    const auto raised = runDc (10);
+    // The ramp moves linearly from the low ceiling to -0.1 dB over 1440 samples, so the output
+    // reaches 0.9 about 1178 samples in, plus at most the oversampler's delay.
+    const float high = juce::Decibels::decibelsToGain (-0.1f);
+    const float reach = (0.9f - low) / (high - low) * 1440.0f;
+    size_t settled = raised.size();
+    while (settled > 0 && std::abs (raised[settled - 1] - 0.9f) < 1.0e-3f)
+        --settled;
+    EXPECT_GE ((float) settled, reach - 16.0f);
+    EXPECT_LE ((float) settled, reach + (float) latency + 16.0f);
+    EXPECT_LT (raised[300], 0.5f * (low + 0.9f));
+}
+
+// Setting the quality already in use must not disturb a running stream in any way; a real change
+// re-prepares, which starts the dry delay line afresh.
+TEST (AudioPath, SettingTheCurrentQualityLeavesTheStreamUntouched)
+{
+    ProcessorHarness touched, twin;
+    for (auto* h : { &touched, &twin })
+    {
+        h->setPlain (id::autoLevel, 1.0f);
+        h->prepare (48000.0, 256);
+    }
+    Recorder a (touched, 5), b (twin, 5);
+    a.run (40, 0.3f);
+    b.run (40, 0.3f);
+
+    // Mid crossfade and mid auto-level ramp.
+    touched.setPlain (id::bypass, 1.0f);
+    twin.setPlain (id::bypass, 1.0f);
+    a.run (2, 0.3f);
+    b.run (2, 0.3f);
+    touched.processor->setOversamplingQuality (0);
+    a.run (20, 0.3f);
+    b.run (20, 0.3f);
+    for (int c = 0; c < 2; ++c)
+        ASSERT_EQ (a.output[c], b.output[c]);
+
+    // A change re-prepares: the bypassed output restarts from an empty delay line.
+    touched.processor->setOversamplingQuality (1);
+    const int latency = touched.processor->getLatencySamples();
+    a.output[0].clear();
+    a.input[0].clear();
+    a.run (4, 0.3f);
+    for (int i = 0; i < latency; ++i)
+        ASSERT_EQ (a.output[0][(size_t) i], 0.0f) << i;
+    for (size_t i = (size_t) latency; i < a.output[0].size(); ++i)
+        ASSERT_NEAR (a.output[0][i], a.input[0][i - (size_t) latency], 1.0e-6f);
 }

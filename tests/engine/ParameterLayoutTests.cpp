@@ -64,6 +64,10 @@ TEST (ParameterLayout, HostSeesTheTwentyNineParametersInOrderWithTheirRangesAndD
         EXPECT_EQ (ranged->getName (100), expected.name);
         EXPECT_EQ (ranged->getLabel(), expected.label);
         EXPECT_TRUE (ranged->isAutomatable());
+        EXPECT_FALSE (ranged->isMetaParameter());
+        EXPECT_FALSE (ranged->isOrientationInverted());
+        EXPECT_EQ (ranged->getCategory(), juce::AudioProcessorParameter::genericParameter);
+        EXPECT_EQ (ranged->getVersionHint(), 1);
         EXPECT_STREQ (ParameterIds::layoutOrder[i], expected.id);
 
         const auto& range = ranged->getNormalisableRange();
@@ -121,6 +125,8 @@ TEST (GateText, TextToValue)
         { "OFF", 0.0f },      { " oFf  ", 0.0f },     { "-47.5 dB", 50.0f }, { "-47.5", 50.0f },
         { "-25", 100.0f },    { "-20", 100.0f },      { "-70", 0.0f },       { "-80", 0.0f },
         { "-69.9", 0.22222f }, { "loud", 100.0f },
+        // Texts the number reader turns into non-finite values still give a legal amount.
+        { "nan", 100.0f },    { "-NaN dB", 100.0f },  { "inf", 100.0f },     { "-inf", 0.0f },
     };
     for (const auto& [text, value] : cases)
         EXPECT_NEAR (gateTextToValue (text), value, 1.0e-4f) << text;
@@ -133,6 +139,7 @@ TEST (GateText, HostTextOfTheGateParameterUsesTheThreshold)
     EXPECT_EQ (gate->getText (gate->convertTo0to1 (50.0f), 10), "-47.5 dB");
     EXPECT_EQ (gate->getText (0.0f, 10), "OFF");
     EXPECT_NEAR (gate->convertFrom0to1 (gate->getValueForText ("-69.9")), 0.2f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (gate->getValueForText ("nan"), 1.0f);
 }
 
 TEST (Snapshots, FollowTheRawValues)
@@ -154,4 +161,35 @@ TEST (Snapshots, FollowTheRawValues)
     EXPECT_EQ (space.roomMode, 2);
     EXPECT_TRUE (space.microShift);
     EXPECT_EQ (density.colorType, 8);
+}
+
+// Choices are truncated, not rounded, and a switch is on from exactly 0.5, whatever raw value
+// sits behind the parameter.
+TEST (Snapshots, TruncateChoicesAndSwitchOnAtOneHalf)
+{
+    QuellbrookTarnwickAudioProcessor processor;
+    auto store = [&] (const char* parameterId, float raw) { processor.apvts.getRawParameterValue (parameterId)->store (raw); };
+
+    store (ParameterIds::eqMode, 1.999f);
+    store (ParameterIds::roomMode, 2.0f);
+    store (ParameterIds::colorType, 7.999f);
+    store (ParameterIds::compressEnabled, 0.5f);
+    store (ParameterIds::eqEnabled, 0.4999f);
+    store (ParameterIds::microShift, 0.5f);
+    store (ParameterIds::spaceEnabled, 0.4999f);
+    store (ParameterIds::densityEnabled, 0.4999f);
+    store (ParameterIds::glue, 12.34f);
+
+    const auto voice = processor.getVoiceSettings();
+    const auto space = processor.getSpaceSettings();
+    const auto density = processor.getDensitySettings();
+    EXPECT_EQ (voice.eqMode, 1);
+    EXPECT_EQ (space.roomMode, 2);
+    EXPECT_EQ (density.colorType, 7);
+    EXPECT_TRUE (voice.compressEnabled);
+    EXPECT_FALSE (voice.eqEnabled);
+    EXPECT_TRUE (space.microShift);
+    EXPECT_FALSE (space.spaceEnabled);
+    EXPECT_FALSE (density.densityEnabled);
+    EXPECT_EQ (density.glue, 12.34f);
 }

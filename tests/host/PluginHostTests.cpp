@@ -153,6 +153,11 @@ TEST_F (PluginHost, AnswersLatencyTailAndBusLayouts)
     EXPECT_TRUE (instance->checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
     EXPECT_TRUE (instance->checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())));
     EXPECT_FALSE (instance->checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono())));
+
+    // Single precision only, and no MIDI either way.
+    EXPECT_FALSE (instance->supportsDoublePrecisionProcessing());
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
 }
 
 TEST_F (PluginHost, ProcessesABlockAndBypassesAligned)
