@@ -14,6 +14,12 @@ constexpr float autoLevelRangeDb = 9.0f;
 constexpr double shortRampSeconds = 0.03;
 constexpr double autoLevelRampSeconds = 1.0;
 
+// Meter fields are read by the editor's timer; no ordering with other memory is needed.
+void publishMeter (std::atomic<float>& field, float value) noexcept
+{
+    field.store (value, std::memory_order_relaxed);
+}
+
 float dbToGain (float dB) noexcept { return juce::Decibels::decibelsToGain (dB); }
 float gainToDb (float gain) noexcept { return juce::Decibels::gainToDecibels (gain); }
 
@@ -174,9 +180,9 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     if (n > dryBuffer.getNumChannels() || N > dryBuffer.getNumSamples()
         || n > static_cast<int> (oversampler->numChannels))
     {
-        compressorReductionDb = 0.0f;
-        gateReductionDb = 0.0f;
-        glueReductionDb = 0.0f;
+        publishMeter (compressorReductionDb, 0.0f);
+        publishMeter (gateReductionDb, 0.0f);
+        publishMeter (glueReductionDb, 0.0f);
         return;
     }
 
@@ -208,8 +214,8 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     }
 
     const float inputLeft = gainToDb (buffer.getMagnitude (0, 0, N));
-    inputPeakLeftDb = inputLeft;
-    inputPeakRightDb = bufferChannels > 1 ? gainToDb (buffer.getMagnitude (1, 0, N)) : inputLeft;
+    publishMeter (inputPeakLeftDb, inputLeft);
+    publishMeter (inputPeakRightDb, bufferChannels > 1 ? gainToDb (buffer.getMagnitude (1, 0, N)) : inputLeft);
 
     softGate.process (buffer, rawValue (id::gateIndex));
     voiceChain.process (buffer, getVoiceSettings());
@@ -245,14 +251,14 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
 
     float outLeft = -100.0f, outRight = -100.0f, correlation = 1.0f;
     measureChannelPeaksAndCorrelation (buffer, outLeft, outRight, &correlation);
-    outputPeakLeftDb = outLeft;
-    outputPeakRightDb = outRight;
-    stereoCorrelation = correlation;
+    publishMeter (outputPeakLeftDb, outLeft);
+    publishMeter (outputPeakRightDb, outRight);
+    publishMeter (stereoCorrelation, correlation);
 
     const bool bypassed = switchOn (id::bypassIndex);
-    compressorReductionDb = bypassed ? 0.0f : voiceChain.reductionDb();
-    gateReductionDb = bypassed ? 0.0f : softGate.reductionDb();
-    glueReductionDb = bypassed ? 0.0f : densityChain.reductionDb();
+    publishMeter (compressorReductionDb, bypassed ? 0.0f : voiceChain.reductionDb());
+    publishMeter (gateReductionDb, bypassed ? 0.0f : softGate.reductionDb());
+    publishMeter (glueReductionDb, bypassed ? 0.0f : densityChain.reductionDb());
 }
 
 // The dry copy passes through a ring of latency + 1 slots, so it leaves exactly the reported
