@@ -72,5 +72,30 @@ inline double toneAmplitude (const float* data, int end, double frequency, doubl
     return 2.0 * std::sqrt (s * s + c * c) / length;
 }
 
+// Three chains over the same input: one fixed at `from`, one fixed at `to`, and one that switches
+// from `from` to `to` at sample `change`. A setting that is crossfaded shows in `switched` as a
+// linear blend of the two fixed outputs.
+struct SwitchRun
+{
+    juce::AudioBuffer<float> fixedFrom, fixedTo, switched;
+    int lookahead = 0;
+};
+
+inline SwitchRun runSwitch (double rate, const VoiceSettings& from, const VoiceSettings& to,
+                            const juce::AudioBuffer<float>& input, int change)
+{
+    SwitchRun r { input, input, input, 0 };
+    VoiceChain fixedFrom, fixedTo, switched;
+    fixedFrom.prepare (rate, from);
+    fixedTo.prepare (rate, to);
+    switched.prepare (rate, from);
+    run (fixedFrom, r.fixedFrom, from);
+    run (fixedTo, r.fixedTo, to);
+    run (switched, r.switched, from, 0, change);
+    run (switched, r.switched, to, change, input.getNumSamples() - change);
+    r.lookahead = switched.getLookaheadSamples();
+    return r;
+}
+
 inline double dB (double gain) { return 20.0 * std::log10 (std::max (gain, 1.0e-12)); }
 } // namespace voicetest

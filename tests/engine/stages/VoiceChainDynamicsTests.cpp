@@ -347,19 +347,11 @@ TEST (VoiceChain, LowCutModeChangeIsALinearFiftyMillisecondCrossfade)
     at90.lowCutMode = 2;
 
     const int length = 12000, change = 4800;
-    const auto input = sine (rate, 40.0, 0.5f, length, 1);
-    auto outOff = input, out90 = input, outSwitched = input;
-
-    VoiceChain fixedOff, fixed90, switched;
-    fixedOff.prepare (rate, off);
-    fixed90.prepare (rate, at90);
-    switched.prepare (rate, off);
-    run (fixedOff, outOff, off);
-    run (fixed90, out90, at90);
-    run (switched, outSwitched, off, 0, change);
-    run (switched, outSwitched, at90, change, length - change);
-
-    const int lookahead = switched.getLookaheadSamples();
+    const auto r = runSwitch (rate, off, at90, sine (rate, 40.0, 0.5f, length, 1), change);
+    const auto& outOff = r.fixedFrom;
+    const auto& out90 = r.fixedTo;
+    const auto& outSwitched = r.switched;
+    const int lookahead = r.lookahead;
     for (int i = 0; i < change + lookahead; ++i)
         ASSERT_EQ (outSwitched.getSample (0, i), outOff.getSample (0, i));
     for (int i = change + lookahead; i < length; ++i)

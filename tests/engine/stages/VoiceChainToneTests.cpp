@@ -347,17 +347,10 @@ TEST (VoiceChain, EqModeChangeIsALinearFiftyMillisecondCrossfade)
     const auto warm = toneSettings (0, 100.0f);
     const auto air = toneSettings (2, 100.0f);
     const int length = 12000, change = 4800, ramp = 2400;
-    const auto input = tiltedTones (0.0, length);
-    auto outWarm = input, outAir = input, outSwitched = input;
-
-    VoiceChain fixedWarm, fixedAir, switched;
-    fixedWarm.prepare (rate, warm);
-    fixedAir.prepare (rate, air);
-    switched.prepare (rate, warm);
-    run (fixedWarm, outWarm, warm);
-    run (fixedAir, outAir, air);
-    run (switched, outSwitched, warm, 0, change);
-    run (switched, outSwitched, air, change, length - change);
+    const auto r = runSwitch (rate, warm, air, tiltedTones (0.0, length), change);
+    const auto& outWarm = r.fixedFrom;
+    const auto& outAir = r.fixedTo;
+    const auto& outSwitched = r.switched;
 
     for (int i = 0; i < change; ++i)
         ASSERT_EQ (outSwitched.getSample (0, i), outWarm.getSample (0, i));
