@@ -31,10 +31,30 @@ bool QuellbrookTarnwickAudioProcessor::applyStateBlock (const void* data, int si
         StateMigration::ensureStateParameter (restored->state, ParameterIds::layoutOrder[i], rawValue (i));
 
     apvts.replaceState (restored->state);
+    alignNormalisedValuesWithPlainValues();
 
     // The stored program is only remembered, not applied: the values come from the block.
     currentProgram.store (juce::jlimit (0, numFactoryPresets - 1, restored->programIndex), std::memory_order_relaxed);
 
     setOversamplingQuality (restored->oversamplingQuality);
     return true;
+}
+
+// A switch keeps the normalised value the host last gave it (0.63 reads as on), while the
+// parameter tree compares plain values only: restoring "on" over 0.63 changes no plain value, so
+// the tree leaves the switch at 0.63 and the host would read back something that is not what the
+// block holds. Every parameter is therefore set to exactly what its plain value converts to, and
+// the host told. Floats and choices are always on their steps already and are left alone.
+void QuellbrookTarnwickAudioProcessor::alignNormalisedValuesWithPlainValues()
+{
+    for (int i = 0; i < ParameterIds::count; ++i)
+    {
+        auto* parameter = apvts.getParameter (ParameterIds::layoutOrder[i]);
+        if (parameter == nullptr)
+            continue;
+
+        const float exact = parameter->convertTo0to1 (rawValue (i));
+        if (parameter->getValue() != exact)
+            parameter->setValueNotifyingHost (exact);
+    }
 }

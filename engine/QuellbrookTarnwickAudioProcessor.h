@@ -106,6 +106,7 @@ public:
 
 private:
     void cacheParameterPointers();
+    void alignNormalisedValuesWithPlainValues();
     void prepareWhileLocked (double sampleRate, int samplesPerBlock);
     void rebuildOversampling (int samplesPerBlock);
     int computeLatencySamples() const;
