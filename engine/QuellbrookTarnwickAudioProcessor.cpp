@@ -9,7 +9,8 @@ QuellbrookTarnwickAudioProcessor::QuellbrookTarnwickAudioProcessor()
       apvts (*this, nullptr, StateBlock::stateType, createParameterLayout())
 {
     cacheParameterPointers();
-    setCurrentProgram (0);
+    // Nobody listens yet, so there is nobody to tell on any particular thread.
+    applyProgram (0);
 }
 
 QuellbrookTarnwickAudioProcessor::~QuellbrookTarnwickAudioProcessor() = default;

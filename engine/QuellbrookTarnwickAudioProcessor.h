@@ -106,6 +106,8 @@ public:
 
 private:
     void cacheParameterPointers();
+    // Sets all 29 parameters from a program, with host notification, then stores the index.
+    void applyProgram (int index);
     void alignNormalisedValuesWithPlainValues();
     void prepareWhileLocked (double sampleRate, int samplesPerBlock);
     void rebuildOversampling (int samplesPerBlock);
