@@ -32,10 +32,15 @@ int QuellbrookTarnwickAudioProcessor::getCurrentProgram()
 // with the plug-in window open the host's run loop drives the message thread, so a host that
 // selects a program from that thread needs no stand-in, and one that does from another thread
 // gets the window's thread parked like any other message thread (the window's controls follow the
-// values there, which is safe while that thread waits).
+// values there, which is safe while that thread waits). A state load that follows such a program
+// change announces its own values once more (ProcessorState.cpp).
 void QuellbrookTarnwickAudioProcessor::setCurrentProgram (int index)
 {
-    const ScopedMessageThreadStandIn standIn (wrapperType == wrapperType_VST3);
+    const bool fromHostThread = wrapperType == wrapperType_VST3
+                                && ! juce::MessageManager::existsAndIsCurrentThread();
+    const ScopedMessageThreadStandIn standIn (fromHostThread);
+    if (fromHostThread)
+        hostSelectedProgram.store (true);
     applyProgram (index);
 }
 

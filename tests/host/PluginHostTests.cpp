@@ -470,3 +470,36 @@ TEST_F (PluginHost, RestoreAndProgramLeaveNoParameterBetweenItsSteps)
             << "program: " << hostedParameters[i].id;
     instance->releaseResources();
 }
+
+// As a host opening a session: it selects the saved program, then loads the saved state at once.
+// The state's values win, in the plug-in and in what the host shows, also after blocks have run.
+TEST_F (PluginHost, StateLoadedRightAfterAProgramSelectionWins)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    source->setCurrentProgram (6);
+    deliverPendingMessages();
+    hostParameterNamed (*source, "Output Gain")->setValueNotifyingHost (0.5f); // -6 dB
+    deliverPendingMessages();
+    processOneBlock (*source);
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+    ASSERT_NEAR (stateValue (*source, "outputGain"), -6.0, 1.0e-5);
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    instance->setCurrentProgram (6);
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    for (int i = 0; i < 4; ++i)
+    {
+        processOneBlock (*instance);
+        deliverPendingMessages();
+    }
+
+    EXPECT_EQ (hostParameterNamed (*instance, "Output Gain")->getCurrentValueAsText(), "-6.0");
+    EXPECT_EQ (hostParameterNamed (*instance, "Input Gain")->getCurrentValueAsText(), "-2.5");
+    EXPECT_NEAR (stateValue (*instance, "outputGain"), -6.0, 1.0e-5);
+    EXPECT_EQ (instance->getCurrentProgram(), 6);
+    instance->releaseResources();
+}
