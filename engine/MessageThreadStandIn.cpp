@@ -1,6 +1,7 @@
 #include "engine/MessageThreadStandIn.h"
 
 #include <atomic>
+#include <chrono>
 
 struct ScopedMessageThreadStandIn::Handshake
 {
@@ -13,9 +14,9 @@ namespace
 {
 // Stand-ins of all instances of the plug-in in a process take turns: each one hands the role back
 // to the thread it took it from, so two must never overlap.
-std::mutex& standInMutex()
+std::timed_mutex& standInMutex()
 {
-    static std::mutex mutex;
+    static std::timed_mutex mutex;
     return mutex;
 }
 } // namespace
@@ -26,7 +27,9 @@ ScopedMessageThreadStandIn::ScopedMessageThreadStandIn (bool wanted)
     if (! wanted || manager == nullptr || manager->isThisTheMessageThread())
         return;
 
-    oneAtATime = std::unique_lock<std::mutex> (standInMutex());
+    oneAtATime = std::unique_lock<std::timed_mutex> (standInMutex(), std::chrono::milliseconds (parkTimeoutMs));
+    if (! oneAtATime.owns_lock())
+        return;
 
     auto state = std::make_shared<Handshake>();
     const bool posted = juce::MessageManager::callAsync ([state]

@@ -11,8 +11,9 @@
 //
 // It only acts when asked to and when the calling thread is not the message thread already. If
 // the message thread does not take up the parking message within a short time (it is busy, or
-// is itself waiting for the calling thread), nothing is changed and isActive() is false: the
-// caller then goes on as the thread it is, which can never deadlock.
+// is itself waiting for the calling thread), or another stand-in does not end within that time,
+// nothing is changed and isActive() is false: the caller then goes on as the thread it is, so a
+// stand-in never waits without bound.
 class ScopedMessageThreadStandIn
 {
 public:
@@ -27,7 +28,7 @@ public:
 private:
     struct Handshake;
     std::shared_ptr<Handshake> handshake;
-    std::unique_lock<std::mutex> oneAtATime;
+    std::unique_lock<std::timed_mutex> oneAtATime;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedMessageThreadStandIn)
 };
