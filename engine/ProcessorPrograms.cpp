@@ -22,18 +22,24 @@ int QuellbrookTarnwickAudioProcessor::getCurrentProgram()
 // program's is taken as no change and never reaches the processor. Worse, the queued values reach
 // the host after the next block, so after a restore that may have followed, and overwrite it.
 //
-// So a program change made on another thread than the message thread runs with the calling thread
-// standing in as the message thread (ScopedMessageThreadStandIn): the real message thread is
-// parked for that moment and takes its role back itself afterwards, so only one thread ever acts
-// as the message thread, and every value reaches the controller and the host at once, on the
-// host's own thread, as the host expects. If the message thread cannot be parked in time, the
-// program is applied without a stand-in, as JUCE would do it anyway, rather than risking a wait.
-// This covers the editor too: the editor calls this on the message thread, where nothing changes;
-// with the plug-in window open the host's run loop drives the message thread, so a host that
-// selects a program from that thread needs no stand-in, and one that does from another thread
-// gets the window's thread parked like any other message thread (the window's controls follow the
-// values there, which is safe while that thread waits). A state load that follows such a program
-// change announces its own values once more (ProcessorState.cpp).
+// Announcing the values again later, from the message thread, would mend what the host shows but
+// not a host that writes a value straight after selecting the program. So a program change made
+// on a thread other than the message thread runs with the calling thread standing in as the
+// message thread (ScopedMessageThreadStandIn): the real message thread is parked in a message of
+// ours for that moment and takes its role back itself afterwards, so only one thread acts as the
+// message thread at any time, and every value reaches the controller and the host at once, on
+// the host's own thread, as the host expects. If the message thread cannot be parked in time (it
+// may be busy, or be waiting for the host), the program is applied as JUCE would apply it without
+// us, rather than risking a wait.
+//
+// The editor calls this on the message thread, where nothing changes. With the plug-in window
+// open the host's run loop drives the message thread, so a host selecting a program from that
+// thread goes JUCE's own way; one doing so from another thread gets the window's thread parked
+// like any message thread, and the window's controls follow the values on the standing-in
+// thread while the window's own thread waits, as under a message manager lock.
+//
+// A state load that follows such a program change announces its own values once more
+// (ProcessorState.cpp).
 void QuellbrookTarnwickAudioProcessor::setCurrentProgram (int index)
 {
     const bool fromHostThread = wrapperType == wrapperType_VST3

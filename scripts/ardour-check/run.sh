@@ -30,19 +30,27 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q "$wo
 export VST3_PATH="$work/vst3"
 
 failures=0
-check() { # name, condition result (0 = pass)
-    if [ "$2" -eq 0 ]; then echo "PASS: $1"; else echo "FAIL: $1"; failures=$((failures + 1)); fi
+check() { # name, command that passes or fails
+    local name="$1"
+    shift
+    if "$@"; then echo "PASS: $name"; else echo "FAIL: $name"; failures=$((failures + 1)); fi
 }
 lua() { ardour7-lua "$here/$1" "$here" "${@:2}" 2>&1 | grep -E '^[a-z_ 0-9]+:' || true; }
 
 # The plug-in's own value of a parameter in the session file's chunk, and Ardour's own value.
 plugin_value() { # session file, parameter ID
+    [ -f "$1" ] || return 0
     sed -n 's:.*<chunk>\([^<]*\)</chunk>.*:\1:p' "$1" | base64 -d | grep -a -o "id=\"$2\" value=\"[^\"]*\"" | sed 's/.*value="\([^"]*\)"/\1/'
 }
-ardour_value() { # session file, control name
-    grep -o "<Controllable name=\"$2\"[^>]*" "$1" | sed 's/.* value="\([^"]*\)".*/\1/'
+# Ardour's own value of a plug-in parameter, by its VST3 ID (JUCE's hash of the parameter ID:
+# 873230368 is outputGain), which Ardour restores on reopening.
+ardour_value() { # session file, VST3 parameter ID
+    [ -f "$1" ] || return 0
+    grep -o "<Port id=\"$2\" value=\"[^\"]*\"" "$1" | sed 's/.* value="\([^"]*\)"/\1/'
 }
-near() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d < 0.01 && d > -0.01) }'; }
+# Whether a number is within 0.01 of another, or above a bound; an empty text is neither.
+near() { [ -n "$1" ] && awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; exit !(d < 0.01 && d > -0.01) }'; }
+above() { [ -n "$1" ] && awk -v a="$1" -v b="$2" 'BEGIN { exit !(a + 0 > b) }'; }
 
 echo "== program 6, Output Gain -6 dB, save, reopen"
 session="$work/program"
@@ -51,11 +59,9 @@ for round in 1 2; do
     out="$(lua reopen.lua "$session")"
     echo "$out"
     shown="$(echo "$out" | sed -n 's/^reopened: output_gain_db=//p')"
-    [ -n "$shown" ] && near "$shown" -6; check "reopen $round: Ardour shows -6 dB" $?
-    value="$(plugin_value "$session/check.ardour" outputGain)"
-    [ -n "$value" ] && near "$value" -6; check "save $round: plug-in state holds -6 dB" $?
-    value="$(ardour_value "$session/check.ardour" "Output Gain")"
-    [ -n "$value" ] && near "$value" 0.5; check "save $round: session holds -6 dB" $?
+    check "reopen $round: Ardour shows -6 dB" near "$shown" -6
+    check "save $round: plug-in state holds -6 dB" near "$(plugin_value "$session/check.ardour" outputGain)" -6
+    check "save $round: session holds -6 dB" near "$(ardour_value "$session/check.ardour" 873230368)" 0.5
 done
 
 echo "== mono track in strict I/O"
@@ -67,8 +73,8 @@ out="$(lua compare-exports.lua "$work/processed.wav" "$work/bypassed.wav")"
 echo "$out"
 level="$(echo "$out" | sed -n 's/.*processed_rms_dbfs=\([^ ]*\).*/\1/p')"
 difference="$(echo "$out" | sed -n 's/.*difference_db=\([^ ]*\).*/\1/p')"
-[ -n "$level" ] && awk -v l="$level" 'BEGIN { exit !(l + 0 > -60) }'; check "mono track renders sound" $?
-[ -n "$difference" ] && awk -v d="$difference" 'BEGIN { exit !(d + 0 > -20) }'; check "mono track renders the processed voice, not the input" $?
+check "mono track renders sound" above "$level" -60
+check "mono track renders the processed voice, not the input" above "$difference" -20
 
 echo "$failures failed"
 [ "$failures" -eq 0 ]
