@@ -65,17 +65,24 @@ wait_for_lock() {
 }
 
 apt_get() {
+    local errors
+    errors="$(mktemp)"
     while true; do
         wait_for_lock
         local timeout=$((lock_deadline - SECONDS))
         [ "$timeout" -gt 0 ] || timeout=1
-        if DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout="$timeout" "$@"; then
+        if DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2> >(tee "$errors" >&2); then
+            rm -f "$errors"
             return 0
         fi
-        # Another process may have taken the lock between the check and apt-get's start.
-        if lock_holder >/dev/null && [ "$SECONDS" -lt "$lock_deadline" ]; then
+        # Another process may have taken the lock between the check and apt-get's start (or the
+        # lock holder could not be seen, without root).
+        if grep -qiE "could not get lock|unable to lock" "$errors" && [ "$SECONDS" -lt "$lock_deadline" ]; then
+            echo "install-deps: the package manager is locked by another process; waiting..." >&2
+            sleep 5
             continue
         fi
+        rm -f "$errors"
         return 1
     done
 }
