@@ -23,7 +23,7 @@ public:
     bool isActive() const noexcept { return handshake != nullptr; }
 
     // How long the calling thread waits for the message thread to park.
-    static constexpr int parkTimeoutMs = 250;
+    static constexpr int parkTimeoutMs = 500;
 
 private:
     struct Handshake;
