@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BinaryData.h"
+#include "editor/EditorBackdrop.h"
 #include "editor/QuellbrookTarnwickAudioProcessorEditor.h"
 #include "editor/TarnwickGlueMeter.h"
 #include "editor/TarnwickMeter.h"
@@ -44,6 +46,28 @@ void BM_EditorFullPaint (benchmark::State& state)
     {
         juce::Graphics g (target);
         open.editor.paintEntireComponent (g, true);
+        benchmark::DoNotOptimize (target.getPixelAt (10, 10));
+    }
+    state.counters["ms_per_paint"] = benchmark::Counter ((double) state.iterations() * 1.0e-3,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The backdrop drawn directly, as on a switch or scale change (the window keeps it as an image
+// otherwise). args: scale in percent
+void BM_EditorBackdropDrawing (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0) / 100.0f;
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::Image target (juce::Image::RGB, juce::roundToInt (1412 * scale), juce::roundToInt (900 * scale), false);
+    auto logo = juce::ImageCache::getFromMemory (BinaryData::quellbrook_symbol_png, BinaryData::quellbrook_symbol_pngSize)
+                    .createCopy();
+    QuellbrookTarnwickAudioProcessorEditor::convertToSilhouette (logo);
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (target);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        EditorBackdrop::paintBackdrop (g, logo, {});
         benchmark::DoNotOptimize (target.getPixelAt (10, 10));
     }
     state.counters["ms_per_paint"] = benchmark::Counter ((double) state.iterations() * 1.0e-3,
@@ -92,4 +116,5 @@ void BM_EditorMeterTick (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_EditorFullPaint)->Arg (100)->Arg (125)->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (BM_EditorBackdropDrawing)->Arg (100)->Arg (125)->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (BM_EditorMeterTick)->Arg (100)->Arg (125)->Unit (benchmark::kMicrosecond)->MinTime (1.0);
