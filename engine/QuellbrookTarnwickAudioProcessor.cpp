@@ -1,5 +1,6 @@
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
 
+#include "editor/QuellbrookTarnwickAudioProcessorEditor.h"
 #include "engine/ArdourBusWorkaround.h"
 #include "engine/StateBlock.h"
 
@@ -31,10 +32,12 @@ juce::AudioProcessorParameter* QuellbrookTarnwickAudioProcessor::getBypassParame
     return apvts.getParameter (ParameterIds::bypass);
 }
 
-// The plug-in's own window is not built yet; without one the host shows its generic view.
-juce::AudioProcessorEditor* QuellbrookTarnwickAudioProcessor::createEditor() { return nullptr; }
+juce::AudioProcessorEditor* QuellbrookTarnwickAudioProcessor::createEditor()
+{
+    return new QuellbrookTarnwickAudioProcessorEditor (*this);
+}
 
-bool QuellbrookTarnwickAudioProcessor::hasEditor() const { return false; }
+bool QuellbrookTarnwickAudioProcessor::hasEditor() const { return true; }
 
 // Inside Ardour the plug-in offers stereo in and out alone (see ArdourBusWorkaround.h): Ardour
 // then runs it in stereo on a mono track too, feeding the voice to the left input (the right one
