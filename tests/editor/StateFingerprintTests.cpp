@@ -74,3 +74,21 @@ TEST (StateFingerprint, OnAndOffSwitchesAndAHalfAreWrittenInFull)
     inputGain->setValueNotifyingHost (0.5f);
     EXPECT_EQ (fields (makeStateFingerprint (processor, 0))[0], "0.5000000");
 }
+
+TEST (StateFingerprint, AProgramsFingerprintIsTheOneItLeavesOnceApplied)
+{
+    QuellbrookTarnwickAudioProcessor processor;
+
+    for (int quality : { 0, 1 })
+        for (int program = 0; program < processor.getNumPrograms(); ++program)
+        {
+            SCOPED_TRACE (juce::String (program) + " / " + juce::String (quality));
+            // Start away from the program, so a fingerprint that ignored it would fail.
+            processor.setCurrentProgram ((program + 3) % processor.getNumPrograms());
+            const auto predicted = makeProgramFingerprint (processor.apvts, program, quality);
+            EXPECT_NE (predicted, makeStateFingerprint (processor, quality));
+
+            processor.setCurrentProgram (program);
+            EXPECT_EQ (predicted, makeStateFingerprint (processor, quality));
+        }
+}
