@@ -1,5 +1,6 @@
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
 
+#include "editor/QuellbrookTarnwickAudioProcessorEditor.h"
 #include "engine/StateBlock.h"
 
 QuellbrookTarnwickAudioProcessor::QuellbrookTarnwickAudioProcessor()
@@ -29,10 +30,12 @@ juce::AudioProcessorParameter* QuellbrookTarnwickAudioProcessor::getBypassParame
     return apvts.getParameter (ParameterIds::bypass);
 }
 
-// The plug-in's own window is not built yet; without one the host shows its generic view.
-juce::AudioProcessorEditor* QuellbrookTarnwickAudioProcessor::createEditor() { return nullptr; }
+juce::AudioProcessorEditor* QuellbrookTarnwickAudioProcessor::createEditor()
+{
+    return new QuellbrookTarnwickAudioProcessorEditor (*this);
+}
 
-bool QuellbrookTarnwickAudioProcessor::hasEditor() const { return false; }
+bool QuellbrookTarnwickAudioProcessor::hasEditor() const { return true; }
 
 bool QuellbrookTarnwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

@@ -178,7 +178,7 @@ TEST (PresetPanel, WithoutCallbacksTheButtonsDoNothing)
     auto panel = makePanel ({});
     panel->confirmButton.triggerClick();
     panel->cancelButton.triggerClick();
-    deliverPostedMessages();
+    MessagePump::deliverPending();
     EXPECT_EQ (panel->getTitleText(), "SAVE PRESET AS");
 }
 
@@ -188,12 +188,12 @@ TEST (PresetPanel, ButtonClicksReachTheCallbacks)
     Reports reports (*panel);
 
     panel->cancelButton.triggerClick();
-    deliverPostedMessages();
+    MessagePump::deliverPending();
     EXPECT_EQ (reports.cancels, 1);
     EXPECT_TRUE (reports.confirms.empty());
 
     panel->confirmButton.triggerClick();
-    deliverPostedMessages();
+    MessagePump::deliverPending();
     ASSERT_EQ (reports.confirms.size(), 1u);
     EXPECT_EQ (reports.confirms[0], std::make_pair (TarnwickPresetPanel::proposedName, false));
     EXPECT_EQ (reports.cancels, 1);
@@ -209,7 +209,7 @@ TEST (PresetPanel, ReturnAndEscapeInTheFieldDoNothingAndGoNoFurther)
     {
         // Consumed by the field, so the key reaches neither the editor nor the host.
         EXPECT_TRUE (panel->nameEditor.keyPressed (juce::KeyPress (key)));
-        deliverPostedMessages();
+        MessagePump::deliverPending();
     }
 
     EXPECT_TRUE (reports.confirms.empty());

@@ -2,19 +2,22 @@
 
 #include <juce_events/juce_events.h>
 
+// The framework's own step of the message loop: dispatches one pending message, or returns false
+// at once when there is none. The test binary is built without modal loops, so the framework's
+// runDispatchLoopUntil is not there; this is the loop it would run.
 namespace juce
 {
-// The framework's own step of its message loop (defined in juce_events on every platform). The
-// plug-in is built without modal loops, so runDispatchLoopUntil is not there to call.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
-// Delivers every message already posted to the test thread (posted calls, button clicks, command
-// messages) and returns once the queue is empty. Messages posted while delivering are delivered
-// too. A timer that falls due meanwhile may tick as well.
-inline void deliverPostedMessages()
-{
-    for (int guard = 0; guard < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++guard)
-    {
-    }
 }
+
+namespace MessagePump
+{
+// Delivers every message posted so far (and those they post in turn), for at most the given time.
+inline void deliverPending (int maximumMilliseconds = 200)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maximumMilliseconds;
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+        if (juce::Time::getMillisecondCounter() >= end)
+            break;
+}
+} // namespace MessagePump
