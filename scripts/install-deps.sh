@@ -9,6 +9,8 @@ packages=(
     libxcursor-dev libxext-dev libcurl4-openssl-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     fonts-dejavu-core
+    # the real-window test: a virtual X display (xauth for xvfb-run) and a small window manager
+    xvfb xauth openbox
 )
 
 missing=()

@@ -1,6 +1,8 @@
 #include "support/EditorFixture.h"
 #include "support/SnapshotTools.h"
 
+#include "BinaryData.h"
+#include "editor/EditorBackdrop.h"
 #include "editor/Palette.h"
 #include "engine/ParameterIds.h"
 
@@ -439,5 +441,60 @@ TEST_F (EditorWindow, SnapshotsOfTheWholeWindowAtEveryScale)
                                       .getSmallestIntegerContainer();
         EXPECT_FALSE (changed.isEmpty()) << scaleCase.percent;
         EXPECT_TRUE (expectedArea.contains (changed)) << scaleCase.percent << " % changed " << changed.toString();
+    }
+}
+
+TEST_F (EditorWindow, PaintsTheBackdropUnderTheScaleWithTheSectionSwitchesOfTheParameters)
+{
+    auto& window = open();
+    // Points of the backdrop that no child covers: panel titles, panel bodies, the band rule, the
+    // footer, the header title.
+    const juce::Point<int> probes[] { { 60, 132 }, { 300, 131 }, { 480, 700 }, { 700, 680 }, { 930, 690 },
+                                      { 1100, 140 }, { 1300, 690 }, { 700, 736 }, { 300, 866 }, { 150, 32 } };
+    for (auto* component : window.getChildren())
+        for (const auto& p : probes)
+            ASSERT_FALSE (component->getBounds().contains (p)) << p.toString();
+
+    const auto setSwitch = [this] (const char* parameterId, bool on)
+    { parameter (parameterId).setValueNotifyingHost (on ? 1.0f : 0.0f); };
+
+    struct SwitchCase
+    {
+        bool compress, eq, space, microShift, density;
+    };
+    for (const auto& s : { SwitchCase { true, true, true, true, true }, SwitchCase { false, true, false, true, false },
+                           SwitchCase { true, false, true, false, true } })
+    {
+        setSwitch (ParameterIds::compressEnabled, s.compress);
+        setSwitch (ParameterIds::eqEnabled, s.eq);
+        setSwitch (ParameterIds::spaceEnabled, s.space);
+        setSwitch (ParameterIds::microShift, s.microShift);
+        setSwitch (ParameterIds::densityEnabled, s.density);
+
+        for (const auto& scaleCase : scaleCases)
+        {
+            window.applyUiScale (scaleCase.scale, false);
+            const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+
+            // The same backdrop drawn directly: what the window must show where no child lies.
+            juce::Image expected (juce::Image::ARGB, scaleCase.width, scaleCase.height, true);
+            {
+                juce::Graphics g (expected);
+                g.addTransform (juce::AffineTransform::scale (scaleCase.scale));
+                auto logo = juce::ImageCache::getFromMemory (BinaryData::quellbrook_symbol_png,
+                                                            BinaryData::quellbrook_symbol_pngSize).createCopy();
+                QuellbrookTarnwickAudioProcessorEditor::convertToSilhouette (logo);
+                EditorBackdrop::paintBackdrop (g, logo, { s.compress, s.eq, s.space, s.microShift, s.density });
+            }
+
+            for (const auto& p : probes)
+            {
+                const auto at = (p.toFloat() * scaleCase.scale).toInt();
+                EXPECT_TRUE (snapshot::near (picture.getPixelAt (at.x, at.y), expected.getPixelAt (at.x, at.y), 2))
+                    << scaleCase.percent << " % at design " << p.toString() << ": "
+                    << snapshot::describe (picture.getPixelAt (at.x, at.y)) << " vs "
+                    << snapshot::describe (expected.getPixelAt (at.x, at.y));
+            }
+        }
     }
 }
