@@ -498,3 +498,61 @@ TEST_F (EditorWindow, PaintsTheBackdropUnderTheScaleWithTheSectionSwitchesOfTheP
         }
     }
 }
+
+TEST_F (EditorWindow, MetersLookTheSameFromTheirFrameImageAsDrawnAfreshAtEveryScale)
+{
+    auto& window = open();
+    for (int index : { 63, 64, 65 })
+    {
+        auto& meter = child<TarnwickMeter> (index);
+        if (meter.getMode() == TarnwickMeter::level)
+            meter.setLevels (-12.0f, -0.001f);
+        else
+            meter.setGainReduction (7.0f, -0.4f);
+    }
+
+    for (const auto& scaleCase : scaleCases)
+    {
+        window.applyUiScale (scaleCase.scale, false);
+        const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+
+        // The reference: the window without its meters, and each meter drawn directly on top, under
+        // the same transform the window gives it.
+        for (int index : { 63, 64, 65 })
+            window.getChildComponent (index)->setVisible (false);
+        auto reference = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        for (int index : { 63, 64, 65 })
+            window.getChildComponent (index)->setVisible (true);
+        {
+            juce::Graphics g (reference);
+            for (int index : { 63, 64, 65 })
+            {
+                auto& meter = child<TarnwickMeter> (index);
+                juce::Graphics::ScopedSaveState state (g);
+                g.addTransform (juce::AffineTransform::translation (meter.getPosition().toFloat())
+                                    .followedBy (meter.getTransform()));
+                g.reduceClipRegion (meter.getLocalBounds());
+                meter.paintWithoutFrameCache (g);
+            }
+        }
+
+        int worst = 0;
+        for (int index : { 63, 64, 65 })
+        {
+            const auto area = window.getChildComponent (index)->getBoundsInParent();
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto a = picture.getPixelAt (x, y), b = reference.getPixelAt (x, y);
+                    const auto d = juce::jmax (std::abs ((int) a.getRed() - (int) b.getRed()),
+                                               std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                                               std::abs ((int) a.getBlue() - (int) b.getBlue()));
+                    worst = juce::jmax (worst, d);
+                }
+        }
+        // Composing the frame in its own image first rounds a semi-transparent edge or glyph pixel
+        // differently by a few levels; a copy off by a fraction of a pixel (a blurred frame) would
+        // be off by tens of levels along every line.
+        EXPECT_LE (worst, 8) << scaleCase.percent << " %";
+    }
+}
