@@ -3,6 +3,8 @@
 #include "editor/StateFingerprint.h"
 #include "support/EditorHarness.h"
 
+#include <unistd.h>
+
 namespace id = ParameterIds;
 
 namespace
@@ -420,4 +422,28 @@ TEST (EditorPresetPanelFlow, RealClicksThroughThePostedMessages)
     MessagePump::deliverPending();
     EXPECT_EQ (h.panel(), nullptr);
     EXPECT_EQ (h.editor->getNumChildComponents(), EditorHarness::firstAfterTable);
+}
+
+TEST (EditorPresetPanelFlow, AFailedDeleteKeepsThePanelOpenAndSaysSo)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "a write-protected folder does not stop root from deleting";
+
+    EditorHarness h (false);
+    ASSERT_TRUE (h.processor.saveUserPreset ("Stuck"));
+    h.openEditor();
+    h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+    h.click (EditorHarness::deleteButton);
+    auto* panel = h.panel();
+    ASSERT_NE (panel, nullptr);
+
+    const auto folder = QuellbrookTarnwickAudioProcessor::getUserPresetFolder();
+    ASSERT_TRUE (folder.setReadOnly (true, false));
+    panel->confirmButton.onClick();
+    folder.setReadOnly (false, false);
+
+    EXPECT_TRUE (presetFile ("Stuck").existsAsFile());
+    EXPECT_TRUE (panel->isVisible());
+    EXPECT_EQ (panel->getHintText(), "Deleting failed: the preset file could not be removed.");
+    EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
 }
