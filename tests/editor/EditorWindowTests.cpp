@@ -556,3 +556,40 @@ TEST_F (EditorWindow, MetersLookTheSameFromTheirFrameImageAsDrawnAfreshAtEverySc
         EXPECT_LE (worst, 8) << scaleCase.percent << " %";
     }
 }
+
+TEST_F (EditorWindow, OnAHighDensityScreenTheBackdropIsDrawnAtTheScreensResolution)
+{
+    auto& window = open();
+    window.applyUiScale (1.25f, false);
+    // A snapshot at twice the resolution stands for a screen with two pixels per point.
+    const auto picture = window.createComponentSnapshot (window.getLocalBounds(), true, 2.0f);
+    ASSERT_EQ (picture.getWidth(), 3530);
+
+    juce::Image expected (juce::Image::ARGB, picture.getWidth(), picture.getHeight(), true);
+    {
+        juce::Graphics g (expected);
+        g.addTransform (juce::AffineTransform::scale (2.5f));
+        auto logo = juce::ImageCache::getFromMemory (BinaryData::quellbrook_symbol_png,
+                                                    BinaryData::quellbrook_symbol_pngSize).createCopy();
+        QuellbrookTarnwickAudioProcessorEditor::convertToSilhouette (logo);
+        EditorBackdrop::SectionSwitches switches;
+        switches.space = processor.apvts.getRawParameterValue (ParameterIds::spaceEnabled)->load() >= 0.5f;
+        switches.microShift = processor.apvts.getRawParameterValue (ParameterIds::microShift)->load() >= 0.5f;
+        switches.compress = processor.apvts.getRawParameterValue (ParameterIds::compressEnabled)->load() >= 0.5f;
+        switches.eq = processor.apvts.getRawParameterValue (ParameterIds::eqEnabled)->load() >= 0.5f;
+        switches.density = processor.apvts.getRawParameterValue (ParameterIds::densityEnabled)->load() >= 0.5f;
+        EditorBackdrop::paintBackdrop (g, logo, switches);
+    }
+
+    // Fine detail (the title's glyph edges, a one-unit rule) comes out the same, not magnified.
+    int worst = 0;
+    for (const auto& area : { juce::Rectangle<int> (87, 17, 250, 30), juce::Rectangle<int> (18, 734, 400, 4),
+                              juce::Rectangle<int> (20, 112, 170, 50) })
+    {
+        const auto pixels = (area.toFloat() * 2.5f).getSmallestIntegerContainer();
+        for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+            for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                worst = juce::jmax (worst, snapshot::difference (picture.getPixelAt (x, y), expected.getPixelAt (x, y)));
+    }
+    EXPECT_LE (worst, 8);
+}
