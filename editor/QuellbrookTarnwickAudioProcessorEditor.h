@@ -137,6 +137,10 @@ private:
     float uiScale = 1.0f;
 
     juce::StringArray userPresetNames;
+    // The box's selection as the editor last set or handled it. A different selection is the
+    // user's choice whose change message is still on its way, and the timer leaves it alone; a
+    // user preset that cannot be loaded puts this one back.
+    int presetBoxSettledId = 0;
     std::unique_ptr<TarnwickPresetPanel> presetPanel;
     std::array<juce::ValueTree, 2> compareState;
     bool compareInitialised = false;

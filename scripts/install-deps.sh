@@ -11,6 +11,8 @@ packages=(
     fonts-dejavu-core
     # the real-window test: a virtual X display (xauth for xvfb-run) and a small window manager
     xvfb xauth openbox
+    # real mouse clicks in the real-window test
+    xdotool
 )
 
 missing=()

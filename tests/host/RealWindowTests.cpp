@@ -263,3 +263,155 @@ TEST (RealWindow, OpensTheEditorOnTheDesktopDrawsItAndClosesAgainWithoutXErrors)
     for (const auto& e : xErrors())
         ADD_FAILURE() << "X error: " << e;
 }
+
+namespace
+{
+// Real input through the X server's test extension, the way a user's mouse and keyboard reach
+// the window (xdotool). The plug-in sees the events while the message loop runs.
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    auto command = arguments;
+    command.insert (0, "xdotool");
+    if (! process.start (command))
+        return false;
+
+    for (int i = 0; i < 200 && process.isRunning(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return ! process.isRunning() && process.getExitCode() == 0;
+}
+
+// Moves the pointer to a point of the screen and clicks the left button there.
+bool clickAt (juce::Point<int> screenPoint)
+{
+    return xdotool ({ "mousemove", "--sync", juce::String (screenPoint.x), juce::String (screenPoint.y), "click", "1" });
+}
+
+// The share of pixels inside the area that differ noticeably between two captures.
+double changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                    + std::abs (p.getBlue() - q.getBlue()) > 24)
+                ++changed;
+        }
+    return (double) changed / (double) (area.getWidth() * area.getHeight());
+}
+
+juce::AudioProcessorParameter* hostParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
+} // namespace
+
+TEST (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("TARNWICK_REQUIRE_DISPLAY", {}).isNotEmpty())
+            FAIL() << "no X display although one is required";
+        GTEST_SKIP() << "no X display";
+    }
+
+    XConnection x;
+    ASSERT_NE (x.display, nullptr) << "cannot connect to the X display";
+    for (int i = 0; i < 100 && ! windowManagerRunning (x.display); ++i)
+        juce::Thread::sleep (50);
+
+    ScopedHome home;
+    const auto presetFolder = home.folder.getChildFile (".config/Quellbrook/TARNWICK/Presets");
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, TARNWICK_VST3_BUNDLE);
+    ASSERT_EQ (types.size(), 1);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->prepareToPlay (48000.0, 512);
+
+    auto* editor = instance->createEditorIfNeeded();
+    ASSERT_NE (editor, nullptr);
+    auto window = std::make_unique<HostWindow> (editor);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    XSync (x.display, False);
+    std::vector<std::pair<Window, XWindowAttributes>> windows;
+    collectViewableDescendants (x.display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle(), windows);
+    const auto found = std::find_if (windows.begin(), windows.end(), [] (const auto& w)
+                                     { return w.second.width == 1412 && w.second.height == 900; });
+    ASSERT_NE (found, windows.end()) << "no viewable 1412 x 900 window inside the host window";
+    const auto pluginWindow = found->first;
+
+    int originX = 0, originY = 0;
+    Window child = 0;
+    XTranslateCoordinates (x.display, pluginWindow, DefaultRootWindow (x.display), 0, 0, &originX, &originY, &child);
+    const auto onScreen = [originX, originY] (int designX, int designY) { return juce::Point<int> (originX + designX, originY + designY); };
+    const auto capture = [&]
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        XSync (x.display, False);
+        return captureFromScreen (x.display, pluginWindow, 1412, 900);
+    };
+
+    // Design units are pixels at 100 %: the panel and the header buttons sit where the layout says.
+    const juce::Rectangle<int> savePanel { 486, 315, 440, 184 };
+    const juce::Rectangle<int> buttonA { 421, 31, 34, 38 }, buttonB { 461, 31, 34, 38 };
+    const auto centre = [] (juce::Rectangle<int> r) { return r.getCentre(); };
+
+    const auto before = capture();
+    saveArtefact (before, "real_window_clicks_before");
+
+    // SAVE AS opens the panel over the middle of the window ...
+    ASSERT_TRUE (clickAt (onScreen (845 + 31, 31 + 19))) << "xdotool failed";
+    const auto withPanel = capture();
+    saveArtefact (withPanel, "real_window_clicks_save_panel");
+    EXPECT_GT (changedShare (before, withPanel, savePanel), 0.5) << "no panel appeared";
+    EXPECT_LT (changedShare (before, withPanel, { 0, 120, 480, 780 }), 0.01) << "more than the panel changed";
+
+    // ... and its CANCEL button closes it again without saving anything.
+    ASSERT_TRUE (clickAt (onScreen (savePanel.getX() + 250 + 38, savePanel.getY() + 128 + 17)));
+    const auto afterCancel = capture();
+    saveArtefact (afterCancel, "real_window_clicks_after_cancel");
+    EXPECT_LT (changedShare (before, afterCancel, savePanel), 0.01) << "the panel did not close";
+    EXPECT_FALSE (presetFolder.exists() && presetFolder.getNumberOfChildFiles (juce::File::findFiles) > 0);
+
+    // A -> B: the first press of B takes the current state along and lights B instead of A.
+    auto* room = hostParameter (*instance, "Room");
+    ASSERT_NE (room, nullptr);
+    room->setValueNotifyingHost (0.25f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    ASSERT_TRUE (clickAt (onScreen (centre (buttonB).x, centre (buttonB).y)));
+    const auto onB = capture();
+    saveArtefact (onB, "real_window_clicks_on_b");
+    EXPECT_GT (changedShare (afterCancel, onB, buttonA.reduced (6)), 0.3) << "A did not go dark";
+    EXPECT_GT (changedShare (afterCancel, onB, buttonB.reduced (6)), 0.3) << "B did not light up";
+    EXPECT_NEAR (room->getValue(), 0.25f, 1.0e-4f);
+
+    // A change made on B, then A brings back the state of the first press, as the host sees it.
+    room->setValueNotifyingHost (0.75f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_TRUE (clickAt (onScreen (centre (buttonA).x, centre (buttonA).y)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_NEAR (room->getValue(), 0.25f, 1.0e-4f);
+
+    ASSERT_TRUE (clickAt (onScreen (centre (buttonB).x, centre (buttonB).y)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_NEAR (room->getValue(), 0.75f, 1.0e-4f);
+
+    window.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    instance->releaseResources();
+    instance.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
