@@ -366,6 +366,21 @@ TEST_F (EditorWindow, SlotAIsShownAsTheSlotInUse)
     EXPECT_FALSE (child<juce::TextButton> (29).getClickingTogglesState());
 }
 
+// A Return or space typed for the host must never reach a switch such as BYPASS: when the window
+// regains the keyboard focus the framework hands it to the top-most child that takes it.
+TEST_F (EditorWindow, NoButtonOfTheWindowTakesTheKeyboardFocus)
+{
+    open();
+    int buttons = 0;
+    for (auto* component : editor->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (component))
+        {
+            ++buttons;
+            EXPECT_FALSE (button->getWantsKeyboardFocus()) << button->getName() << " " << button->getButtonText();
+        }
+    EXPECT_EQ (buttons, 8 + 8 + 23);
+}
+
 TEST_F (EditorWindow, OpensAndClosesRepeatedlyAndLeavesTheParametersFreeOfListeners)
 {
     for (int round = 0; round < 3; ++round)
