@@ -1,24 +1,16 @@
 #include "engine/stages/BiquadPair.h"
 #include "engine/stages/DesignFrequency.h"
 
-void BiquadPair::install (const Values& values, bool shareBetweenChannels)
+void BiquadPair::install (const Values& values)
 {
-    juce::dsp::IIR::Coefficients<float>::Ptr shared;
-    for (auto& filter : filters)
-    {
-        if (shared == nullptr || ! shareBetweenChannels)
-            shared = new juce::dsp::IIR::Coefficients<float> (values);
-        filter.coefficients = shared;
-        filter.reset();
-    }
+    redesign (values);
+    reset();
 }
 
 void BiquadPair::redesign (const Values& values) noexcept
 {
-    // The array assignment normalises by a0 into the object's existing storage (it keeps room
-    // for eight values), so this neither allocates nor releases anything.
     for (auto& filter : filters)
-        *filter.coefficients = values;
+        filter.setCoefficients (values);
 }
 
 void BiquadPair::reset() noexcept

@@ -22,8 +22,8 @@ void BroadcastFit::prepare (double sampleRate)
     // Each channel gets coefficient sets of its own.
     for (auto& channelFilters : broadcastFitFilters)
         for (int k = 0; k < numBands; ++k)
-            channelFilters[(size_t) k].coefficients = juce::dsp::IIR::Coefficients<float>::makeBandPass (
-                sampleRate, limitDesignFrequency (sampleRate, broadcastFitBandFrequencies[(size_t) k]), bandQ);
+            channelFilters[(size_t) k].setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (
+                sampleRate, limitDesignFrequency (sampleRate, broadcastFitBandFrequencies[(size_t) k]), bandQ));
 
     broadbandAttack = msToCoefficient (sampleRate, 8.0f);
     broadbandRelease = msToCoefficient (sampleRate, 180.0f);

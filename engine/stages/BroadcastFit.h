@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/stages/Biquad.h"
 
 #include <array>
 
@@ -43,7 +43,7 @@ public:
     const std::array<float, numBands>& getBandCorrectionsDb() const noexcept { return bandCorrectionsDb; }
 
 private:
-    std::array<std::array<juce::dsp::IIR::Filter<float>, numBands>, 2> broadcastFitFilters;
+    std::array<std::array<Biquad, numBands>, 2> broadcastFitFilters;
 
     float broadbandAttack = 0.0f, broadbandRelease = 0.0f;
     float bandAttack = 0.0f, bandRelease = 0.0f;

@@ -3,7 +3,7 @@
 
 namespace
 {
-using Coefficients = juce::dsp::IIR::Coefficients<float>;
+using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
 constexpr float butterworthQ = 0.70710677f;
 } // namespace
 
@@ -29,13 +29,12 @@ void ColorShaper::build (double sampleRate)
 
         auto dcHighPass = Coefficients::makeHighPass (sampleRate, limitDesignFrequency (sampleRate, 12.0f), butterworthQ);
 
-        // Both channels of a type share one set of coefficient objects.
         for (auto& set : filters[(size_t) type])
         {
-            set.preHighPass.coefficients = preHighPass;
-            set.toneFilter.coefficients = tone;
-            set.postLowPass.coefficients = postLowPass;
-            set.dcHighPass.coefficients = dcHighPass;
+            set.preHighPass.setCoefficients (preHighPass);
+            set.toneFilter.setCoefficients (tone);
+            set.postLowPass.setCoefficients (postLowPass);
+            set.dcHighPass.setCoefficients (dcHighPass);
         }
     }
 }

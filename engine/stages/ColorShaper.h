@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/stages/Biquad.h"
 #include "engine/stages/ColorProfile.h"
 
 #include <array>
@@ -14,8 +14,7 @@ public:
     static constexpr int maxChannels = 2;
 
     // Copies the profile table and designs every filter for the rate, keeping the filter states.
-    // Allocates (36 coefficient objects): call it from preparation only, then resetAll before the
-    // first sample.
+    // Call it from preparation, then resetAll before the first sample.
     void build (double sampleRate);
 
     // One sample of a type (0 ... 8) on a channel (0 or 1). A result that is not finite comes back
@@ -52,7 +51,7 @@ public:
 private:
     struct FilterSet
     {
-        juce::dsp::IIR::Filter<float> preHighPass, toneFilter, postLowPass, dcHighPass;
+        Biquad preHighPass, toneFilter, postLowPass, dcHighPass;
 
         void reset() noexcept
         {

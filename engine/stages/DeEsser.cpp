@@ -14,9 +14,9 @@ constexpr float bandQ = 0.75f;
 
 void DeEsser::prepare (double sampleRate)
 {
-    auto band = juce::dsp::IIR::Coefficients<float>::makeBandPass (sampleRate, limitDesignFrequency (sampleRate, bandHz), bandQ);
+    auto band = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (sampleRate, limitDesignFrequency (sampleRate, bandHz), bandQ);
     for (auto& filter : deEsserFilters)
-        filter.coefficients = band;
+        filter.setCoefficients (band);
 
     // Envelope and reduction share one attack and one release.
     attackCoefficient = msToCoefficient (sampleRate, 1.0f);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/stages/Biquad.h"
 
 #include <array>
 
@@ -18,7 +18,7 @@ public:
     float getReductionDb() const noexcept { return deEsserReductionDb; }
 
 private:
-    std::array<juce::dsp::IIR::Filter<float>, 2> deEsserFilters;
+    std::array<Biquad, 2> deEsserFilters;
     float attackCoefficient = 0.0f;
     float releaseCoefficient = 0.0f;
     float deEsserEnvelope = 0.0f;

@@ -18,10 +18,10 @@ float gainToDb (float gain) noexcept { return juce::Decibels::gainToDecibels (ga
 void LevelingCompressor::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    auto highPass = juce::dsp::IIR::Coefficients<float>::makeHighPass (
+    auto highPass = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (
         sampleRate, limitDesignFrequency (sampleRate, detectorHighPassHz), butterworthQ);
     for (auto& filter : sidechainFilters)
-        filter.coefficients = highPass;
+        filter.setCoefficients (highPass);
 
     peakAttackCoefficient = msToCoefficient (sampleRate, 0.25f);
     peakReleaseCoefficient = msToCoefficient (sampleRate, 38.0f);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/stages/Biquad.h"
 
 #include <array>
 
@@ -33,7 +33,7 @@ public:
 
 private:
     double sampleRate = 48000.0;
-    std::array<juce::dsp::IIR::Filter<float>, 2> sidechainFilters;
+    std::array<Biquad, 2> sidechainFilters;
 
     float levelingAttackCoefficient = 0.0f;
     float meanSquareAttackCoefficient = 0.0f;

@@ -29,9 +29,9 @@ constexpr FilterDesign curveDesigns[MagicEq::numCurves][3] = {
     { { Shape::peak, 350.0f, 0.7f, -1.5f }, { Shape::peak, 3000.0f, 0.65f, 2.0f }, { Shape::highShelf, 10000.0f, 0.7f, 5.0f } },
 };
 
-MagicEqCurve::CoefficientsPtr design (const FilterDesign& d, double sampleRate)
+MagicEqCurve::DesignValues design (const FilterDesign& d, double sampleRate)
 {
-    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
     const float frequency = limitDesignFrequency (sampleRate, d.frequency);
     const float gain = std::pow (10.0f, d.gainDb / 20.0f);
     switch (d.shape)

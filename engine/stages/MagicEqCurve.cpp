@@ -1,10 +1,11 @@
 #include "engine/stages/MagicEqCurve.h"
 
-void MagicEqCurve::setCascadeCoefficients (CoefficientsPtr first, CoefficientsPtr second, CoefficientsPtr third)
+void MagicEqCurve::setCascadeCoefficients (const DesignValues& first, const DesignValues& second,
+                                           const DesignValues& third) noexcept
 {
-    filters[0].coefficients = std::move (first);
-    filters[1].coefficients = std::move (second);
-    filters[2].coefficients = std::move (third);
+    filters[0].setCoefficients (first);
+    filters[1].setCoefficients (second);
+    filters[2].setCoefficients (third);
     resetCascade();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "engine/stages/Biquad.h"
 
 #include <array>
 
@@ -8,11 +8,10 @@
 class MagicEqCurve
 {
 public:
-    using CoefficientsPtr = juce::dsp::IIR::Coefficients<float>::Ptr;
+    using DesignValues = Biquad::DesignValues;
 
-    // Gives filter j the j-th set; the filters share the sets the way the framework does, and
-    // release the sets they held. The filter states are cleared.
-    void setCascadeCoefficients (CoefficientsPtr first, CoefficientsPtr second, CoefficientsPtr third);
+    // Gives filter j the j-th design and clears the filter states.
+    void setCascadeCoefficients (const DesignValues& first, const DesignValues& second, const DesignValues& third) noexcept;
     void resetCascade() noexcept;
 
     float processCascade (float x) noexcept
@@ -21,5 +20,5 @@ public:
     }
 
 private:
-    std::array<juce::dsp::IIR::Filter<float>, 3> filters;
+    std::array<Biquad, 3> filters;
 };

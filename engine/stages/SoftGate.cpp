@@ -34,10 +34,10 @@ void SoftGate::prepare (double newSampleRate)
 {
     sampleRate = juce::jmax (1.0, newSampleRate);
 
-    auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (
+    auto coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (
         sampleRate, limitDesignFrequency (sampleRate, detectorHighPassHz), detectorHighPassQ);
     for (auto& filter : sidechainFilters)
-        filter.coefficients = coefficients;
+        filter.setCoefficients (coefficients);
 
     reset();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
+#include "engine/stages/Biquad.h"
 
 // Soft voice gate: a downward expander that lowers the pauses between phrases. It listens to a
 // high-passed copy of the first two channels (one linked envelope), and once the level has stayed
@@ -25,7 +25,7 @@ public:
 
 private:
     double sampleRate = 48000.0;
-    juce::dsp::IIR::Filter<float> sidechainFilters[2];
+    Biquad sidechainFilters[2];
     float envelope = 0.0f;
     float currentReductionDb = 0.0f;
     int holdSamplesLeft = 0;

@@ -40,21 +40,20 @@ void SpaceChain::prepare (double newSampleRate, int samplesPerBlock, const Space
 
 void SpaceChain::updateFilters()
 {
-    microShiftHighPass.install (BiquadPair::highPass (sampleRate, microShiftHighPassHz, filterQ), true);
-    microShiftLowPass.install (BiquadPair::lowPass (sampleRate, microShiftLowPassHz, filterQ), true);
+    microShiftHighPass.install (BiquadPair::highPass (sampleRate, microShiftHighPassHz, filterQ));
+    microShiftLowPass.install (BiquadPair::lowPass (sampleRate, microShiftLowPassHz, filterQ));
 
-    // The tilts start flat; each channel owns its set so that the per-block redesign can write
-    // into it in place.
-    widthTiltLowShelf.install (BiquadPair::lowShelf (sampleRate, widthTiltLowShelfHz, tiltQ, 1.0f), false);
-    widthTiltHighShelf.install (BiquadPair::highShelf (sampleRate, widthTiltHighShelfHz, tiltQ, 1.0f), false);
-    roomTiltLowShelf.install (BiquadPair::lowShelf (sampleRate, roomTiltLowShelfHz, tiltQ, 1.0f), false);
-    roomTiltHighShelf.install (BiquadPair::highShelf (sampleRate, roomTiltHighShelfHz, tiltQ, 1.0f), false);
+    // The tilts start flat; the per-block redesign then moves them.
+    widthTiltLowShelf.install (BiquadPair::lowShelf (sampleRate, widthTiltLowShelfHz, tiltQ, 1.0f));
+    widthTiltHighShelf.install (BiquadPair::highShelf (sampleRate, widthTiltHighShelfHz, tiltQ, 1.0f));
+    roomTiltLowShelf.install (BiquadPair::lowShelf (sampleRate, roomTiltLowShelfHz, tiltQ, 1.0f));
+    roomTiltHighShelf.install (BiquadPair::highShelf (sampleRate, roomTiltHighShelfHz, tiltQ, 1.0f));
 
     for (int r = 0; r < numRooms; ++r)
     {
         const auto& room = getRoomDefinition (r);
-        roomHighPass[r].install (BiquadPair::highPass (sampleRate, room.highPassHz, filterQ), true);
-        roomLowPass[r].install (BiquadPair::lowPass (sampleRate, room.lowPassHz, filterQ), true);
+        roomHighPass[r].install (BiquadPair::highPass (sampleRate, room.highPassHz, filterQ));
+        roomLowPass[r].install (BiquadPair::lowPass (sampleRate, room.lowPassHz, filterQ));
     }
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
-
-#include <array>
+#include "engine/stages/BiquadPair.h"
 
 // The voice chain's low cut: two second-order high-passes (60 Hz and 90 Hz) that run on every
 // sample, mixed with the unfiltered signal by three crossfade weights (Off, 60 Hz, 90 Hz).
@@ -14,12 +12,12 @@ public:
 
     float processSample (int channel, float x, float weightOff, float weight60, float weight90) noexcept
     {
-        const float hp60 = lowCut60Filters[(size_t) channel].processSample (x);
-        const float hp90 = lowCut90Filters[(size_t) channel].processSample (x);
+        const float hp60 = lowCut60Filters.processSample (channel, x);
+        const float hp90 = lowCut90Filters.processSample (channel, x);
         return weightOff * x + weight60 * hp60 + weight90 * hp90;
     }
 
 private:
-    std::array<juce::dsp::IIR::Filter<float>, 2> lowCut60Filters;
-    std::array<juce::dsp::IIR::Filter<float>, 2> lowCut90Filters;
+    BiquadPair lowCut60Filters;
+    BiquadPair lowCut90Filters;
 };

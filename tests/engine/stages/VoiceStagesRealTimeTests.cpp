@@ -121,9 +121,10 @@ TEST (VoiceStagesRealTime, ProcessAllocatesNothingWhileEverySettingMoves)
     }
     EXPECT_EQ (allocations, 0);
 
-    // The counter sees heap use on this thread: preparing again makes new coefficient sets.
+    // The counter sees heap use on this thread: preparing for a higher rate makes the lookahead
+    // line longer.
     allocationcounter::Scope scope;
-    chain.prepare (rate, movingSettings (1));
+    chain.prepare (2.0 * rate, movingSettings (1));
     EXPECT_GT (scope.count(), 0);
 }
 
