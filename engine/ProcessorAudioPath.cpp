@@ -127,9 +127,10 @@ void QuellbrookTarnwickAudioProcessor::rebuildOversampling (int samplesPerBlock)
     const auto numChannels = static_cast<size_t> (std::max (1, getTotalNumOutputChannels()));
     const size_t stages = oversamplingQuality.load() == 0 ? 1 : 2;
 
-    oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-        numChannels, stages, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-    oversampler->initProcessing (static_cast<size_t> (std::max (1, samplesPerBlock)));
+    // The framework's half-band equiripple x2 stages at maximum quality with integer latency,
+    // in a form that computes the same samples faster.
+    oversampler = std::make_unique<HalfBandOversampler> (static_cast<int> (numChannels), static_cast<int> (stages));
+    oversampler->initProcessing (std::max (1, samplesPerBlock));
     oversampler->reset();
 }
 
@@ -178,7 +179,7 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     // A host that widens the layout without preparing again would hand the oversampler more
     // channels than it was built for; pass the audio on until the next prepare instead.
     if (n > dryBuffer.getNumChannels() || N > dryBuffer.getNumSamples()
-        || n > static_cast<int> (oversampler->numChannels))
+        || n > oversampler->getNumChannels())
     {
         publishMeter (compressorReductionDb, 0.0f);
         publishMeter (gateReductionDb, 0.0f);

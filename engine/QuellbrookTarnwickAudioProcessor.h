@@ -11,6 +11,7 @@
 #include "engine/FactoryPresets.h"
 #include "engine/ParameterIds.h"
 #include "engine/stages/DensityChain.h"
+#include "engine/stages/HalfBandOversampler.h"
 #include "engine/stages/SoftGate.h"
 #include "engine/stages/SpaceChain.h"
 #include "engine/stages/StageSettings.h"
@@ -135,7 +136,7 @@ private:
     SpaceChain spaceChain;
     DensityChain densityChain;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<HalfBandOversampler> oversampler;
     juce::AudioBuffer<float> dryBuffer;
     juce::AudioBuffer<float> dryDelayBuffer;
     int dryDelayWritePosition = 0;
