@@ -271,7 +271,7 @@ void QuellbrookTarnwickAudioProcessor::delayDryCopy (int numChannels, int numSam
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const int r = (w + 1) % slots;
+        const int r = w + 1 < slots ? w + 1 : 0;
         for (int c = 0; c < numChannels; ++c)
         {
             dryDelayBuffer.setSample (c, w, dryBuffer.getSample (c, i));

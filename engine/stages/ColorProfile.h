@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 
 // One colour character of the density stage: a transfer curve with its drive, the filters around
 // it and an output trim. The nine characters are indexed like the choices of the colour type.
@@ -44,7 +45,59 @@ inline std::array<ColorProfile, ColorTypes::count> makeColorProfileTable()
     } };
 }
 
+// A profile's transfer curve with the values that do not depend on the sample worked out once:
+// tanh of the bias and the slope normalisation of curve 1 are constants of the character.
+struct ColorCurve
+{
+    int curve = 0;
+    float drive = 1.0f;
+    float bias = 0.0f;
+    float biasTanh = 0.0f;        // tanh (bias)
+    float biasNormaliser = 1.0f;  // (1 - tanh (bias)^2) x drive
+
+    static ColorCurve of (const ColorProfile& profile) noexcept
+    {
+        ColorCurve c;
+        c.curve = profile.curve;
+        c.drive = profile.drive;
+        c.bias = profile.bias;
+        c.biasTanh = std::tanh (profile.bias);
+        c.biasNormaliser = (1.0f - c.biasTanh * c.biasTanh) * profile.drive;
+        return c;
+    }
+};
+
 // The transfer curve alone: the input clamped to +-4, then the profile's curve. Every curve has
 // unit slope at zero, so a quiet signal passes at its own level and only peaks are shaped. The
 // bias of curve 1 tilts the curve off centre, which is what brings in the even harmonics.
-float applyColorCurve (const ColorProfile& profile, float sample) noexcept;
+inline float applyColorCurve (const ColorCurve& c, float sample) noexcept
+{
+    const float u = sample < -4.0f ? -4.0f : (sample > 4.0f ? 4.0f : sample);
+    const float k = c.drive;
+
+    switch (c.curve)
+    {
+        case 0:
+            return std::tanh (k * u) / k;
+
+        case 1:
+            return (std::tanh (k * u + c.bias) - c.biasTanh) / c.biasNormaliser;
+
+        case 2:
+            return std::atan (k * u) / k;
+
+        case 3:
+        {
+            const float y = std::tanh (k * u) / k;
+            return y - 0.035f * y * y * y;
+        }
+
+        default:
+            return u;
+    }
+}
+
+inline float applyColorCurve (const ColorProfile& profile, float sample) noexcept
+{
+    return applyColorCurve (ColorCurve::of (profile), sample);
+}

@@ -14,6 +14,7 @@ void ColorShaper::build (double sampleRate)
     for (int type = 0; type < ColorTypes::count; ++type)
     {
         const auto& p = profiles[(size_t) type];
+        curves[(size_t) type] = ColorCurve::of (p);
 
         auto preHighPass = Coefficients::makeHighPass (sampleRate, limitDesignFrequency (sampleRate, p.highPassHz), butterworthQ);
 

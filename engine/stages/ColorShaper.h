@@ -25,9 +25,10 @@ public:
     {
         auto& set = filters[(size_t) type][(size_t) channel];
         const auto& profile = profiles[(size_t) type];
+        const auto& curve = curves[(size_t) type];
 
         const float s = set.toneFilter.processSample (set.preHighPass.processSample (sample));
-        const float v = applyColorCurve (profile, s);
+        const float v = applyColorCurve (curve, s);
         const float w = set.postLowPass.processSample (set.dcHighPass.processSample (v));
         const float r = w * profile.trim;
 
@@ -63,5 +64,6 @@ private:
     };
 
     std::array<ColorProfile, ColorTypes::count> profiles {};
+    std::array<ColorCurve, ColorTypes::count> curves {};
     std::array<std::array<FilterSet, maxChannels>, ColorTypes::count> filters;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/stages/DesignFrequency.h"
 #include "engine/stages/DspHelpers.h"
+#include "engine/stages/LevelBound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,12 @@ void DeEsser::reset() noexcept
     deEsserReductionDb = 0.0f;
 }
 
+void DeEsser::setBlockMaximumAmount (float amount) noexcept
+{
+    // The lowest threshold of the block: below it no sample turns the band down.
+    silentBandBound = linearBoundBelow (-12.0f - 24.0f * amount);
+}
+
 void DeEsser::process (float* samples, int numChannels, float amount) noexcept
 {
     float band[2] = {};
@@ -45,11 +52,14 @@ void DeEsser::process (float* samples, int numChannels, float amount) noexcept
     deEsserEnvelope = onePoleStep (q, deEsserEnvelope, q > deEsserEnvelope ? attackCoefficient : releaseCoefficient);
 
     // The threshold falls from -12 dB to -36 dB with the amount; the reduction is limited to 10 dB x amount.
-    const float over = 0.65f * (juce::Decibels::gainToDecibels (deEsserEnvelope) - (-12.0f - 24.0f * amount));
+    const float levelDb = deEsserEnvelope <= silentBandBound ? levelFarBelowEveryThresholdDb
+                                                             : juce::Decibels::gainToDecibels (deEsserEnvelope);
+    const float over = 0.65f * (levelDb - (-12.0f - 24.0f * amount));
     const float z = over < 0.0f ? 0.0f : std::min (over, 10.0f * amount);
     deEsserReductionDb = onePoleStep (z, deEsserReductionDb, z > deEsserReductionDb ? attackCoefficient : releaseCoefficient);
 
-    const float h = juce::Decibels::decibelsToGain (-deEsserReductionDb);
+    const float h = bandGainCache.get (deEsserReductionDb, [this]
+                                       { return juce::Decibels::decibelsToGain (-deEsserReductionDb); });
     for (int c = 0; c < numChannels; ++c)
         samples[c] = samples[c] - (1.0f - h) * band[c];
 }

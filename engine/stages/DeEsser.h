@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/stages/Biquad.h"
+#include "engine/stages/LastResultCache.h"
 
 #include <array>
 
@@ -11,6 +12,9 @@ class DeEsser
 public:
     void prepare (double sampleRate);
     void reset() noexcept;
+
+    // The largest amount the block's samples will ask for (the amount ramps between two values).
+    void setBlockMaximumAmount (float amount) noexcept;
 
     // One sample of numChannels channels in place; amount is the smoothed de-esser amount, 0 ... 1.
     void process (float* samples, int numChannels, float amount) noexcept;
@@ -23,4 +27,6 @@ private:
     float releaseCoefficient = 0.0f;
     float deEsserEnvelope = 0.0f;
     float deEsserReductionDb = 0.0f;
+    float silentBandBound = 0.0f; // under it the band is below the block's lowest threshold
+    LastResultCache bandGainCache;
 };

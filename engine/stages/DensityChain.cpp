@@ -63,6 +63,7 @@ void DensityChain::process (juce::AudioBuffer<float>& buffer, const DensitySetti
 
     const bool crossfadeBlock = typeCrossfade.isSmoothing() && previousType != currentType;
     glue.setBlockTimes (sampleRate, settings.glue);
+    glue.setBlockMaximumAmount (std::max (glueAmount.getCurrentValue(), glueAmount.getTargetValue()));
 
     float* channels[ColorShaper::maxChannels] = {};
     for (int c = 0; c < numChannels; ++c)
@@ -105,7 +106,7 @@ void DensityChain::process (juce::AudioBuffer<float>& buffer, const DensitySetti
 
         const float reduction = glue.processPeak (peak, glueAmount.getNextValue());
         currentReductionDb = reduction * e;
-        const float gain = juce::Decibels::decibelsToGain (-reduction);
+        const float gain = glueGainCache.get (reduction, [reduction] { return juce::Decibels::decibelsToGain (-reduction); });
 
         for (int c = 0; c < numChannels; ++c)
             channels[c][i] = dry[c] + (gain * coloured[c] - dry[c]) * e;

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "engine/stages/ColorShaper.h"
 #include "engine/stages/GlueCompressor.h"
+#include "engine/stages/LastResultCache.h"
 #include "engine/stages/StageSettings.h"
 
 // Density stage, run at the oversampled rate: colour (one of nine saturation characters, mixed in
@@ -56,4 +57,5 @@ private:
     int previousType = ColorTypes::console;
     int pendingType = ColorTypes::console;
     float currentReductionDb = 0.0f;
+    LastResultCache glueGainCache;
 };

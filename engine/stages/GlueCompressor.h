@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "engine/stages/DspHelpers.h"
+#include "engine/stages/LevelBound.h"
 
 #include <cmath>
 
@@ -22,6 +23,13 @@ public:
         detectorRelease = msToCoefficient (sampleRate, 100.0f);
     }
 
+    // The largest glue amount the block's samples will ask for (the amount ramps between two
+    // values): under the block's lowest knee the law gives no reduction, whatever the level.
+    void setBlockMaximumAmount (float amount) noexcept
+    {
+        belowKneeBound = linearBoundBelow (-10.0f - 14.0f * amount - 3.0f);
+    }
+
     // One sample: the peak of the coloured channels and the smoothed glue amount (0 ... 1).
     // Returns the smoothed gain reduction in dB (>= 0).
     float processPeak (float peak, float amount) noexcept
@@ -33,7 +41,8 @@ public:
         if (! std::isfinite (envelope))
             envelope = 0.0f;
 
-        const float level = juce::Decibels::gainToDecibels (envelope);
+        const float level = envelope <= belowKneeBound ? levelFarBelowEveryThresholdDb
+                                                       : juce::Decibels::gainToDecibels (envelope);
         const float threshold = -10.0f - 14.0f * amount;
         const float ratio = amount <= 0.0001f ? 1.0f : 1.3f + 0.7f * amount;
         const float target = juce::jmin (4.0f * amount, softKneeGainReduction (level, threshold, ratio, 6.0f));
@@ -57,4 +66,5 @@ private:
     float detectorRelease = 0.0f;
     float envelope = 0.0f;  // detector level, linear
     float reduction = 0.0f; // dB, >= 0
+    float belowKneeBound = 0.0f;
 };

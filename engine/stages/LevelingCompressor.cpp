@@ -64,7 +64,7 @@ float LevelingCompressor::computeReductionDb (float p, float s) noexcept
     peakEnvelope = onePoleStep (p, peakEnvelope, p > peakEnvelope ? peakAttackCoefficient : peakReleaseCoefficient);
 
     // Leveling: soft knee around a threshold that falls as the amount rises, reduction capped.
-    const float e = emphasis (s);
+    const float e = emphasisCache.get (s, [s] { return emphasis (s); });
     const float rmsDb = gainToDb (std::sqrt (std::max (0.0f, meanSquareEnvelope)));
     const float threshold = -8.0f - 20.0f * s - 7.0f * e;
     const float ratio = 1.0f + 3.5f * s + 2.5f * e;

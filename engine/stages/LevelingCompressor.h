@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/stages/Biquad.h"
+#include "engine/stages/LastResultCache.h"
 
 #include <array>
 
@@ -47,4 +48,5 @@ private:
     float peakEnvelope = 0.0f;
     float levelingReductionDb = 0.0f;
     float transientReductionDb = 0.0f;
+    LastResultCache emphasisCache;
 };

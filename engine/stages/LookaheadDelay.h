@@ -26,7 +26,7 @@ public:
     void process (float* samples, int numChannels) noexcept
     {
         const int slots = lookaheadBuffer.getNumSamples();
-        const int readPosition = (lookaheadWritePosition + 1) % slots;
+        const int readPosition = lookaheadWritePosition + 1 < slots ? lookaheadWritePosition + 1 : 0;
         for (int c = 0; c < numChannels; ++c)
         {
             auto* line = lookaheadBuffer.getWritePointer (c);

@@ -26,7 +26,8 @@ void MicroShiftPitchShifter::write (float monoSample) noexcept
 
 void MicroShiftPitchShifter::advance() noexcept
 {
-    microShiftWritePosition = (microShiftWritePosition + 1) % microShiftBuffer.getNumSamples();
+    if (++microShiftWritePosition >= microShiftBuffer.getNumSamples())
+        microShiftWritePosition = 0;
 }
 
 float MicroShiftPitchShifter::readDelayInterpolated (int channel, float delaySamples) const noexcept
@@ -38,10 +39,11 @@ float MicroShiftPitchShifter::readDelayInterpolated (int channel, float delaySam
 
     // The fraction comes from the position before wrapping: a position that rounds up to the
     // line length reads slot 0 with a fraction of 0, not a fraction of a whole line.
+    // The position is below the length, or equal to it after rounding, so one subtraction wraps.
     const int whole = (int) position;
     const float fraction = position - (float) whole;
-    const int i0 = whole % length;
-    const int i1 = (i0 + 1) % length;
+    const int i0 = whole >= length ? whole - length : whole;
+    const int i1 = i0 + 1 >= length ? i0 + 1 - length : i0 + 1;
     const float* x = microShiftBuffer.getReadPointer (channel);
     return x[i0] + (x[i1] - x[i0]) * fraction;
 }
@@ -49,12 +51,16 @@ float MicroShiftPitchShifter::readDelayInterpolated (int channel, float delaySam
 float MicroShiftPitchShifter::readPitchShiftedSample (int channel, float baseDelaySamples, float cents) noexcept
 {
     constexpr float pi = juce::MathConstants<float>::pi;
-    const float ratio = std::pow (2.0f, cents / 1200.0f);
+    const float ratio = ratioCaches[channel].get (cents, [cents] { return std::pow (2.0f, cents / 1200.0f); });
     const float window = (float) sampleRate * windowSeconds;
 
     float& phase = microShiftPhases[channel];
     const float phase1 = phase;
-    const float phase2 = std::fmod (phase1 + 0.5f, 1.0f);
+    // The phase stays in 0 ... 1, where the remainder of phase + 0.5 after 1 is an exact
+    // subtraction; anything else takes the general remainder.
+    const float shifted = phase1 + 0.5f;
+    const float phase2 = shifted >= 0.0f && shifted < 1.0f ? shifted
+                       : (shifted >= 1.0f && shifted < 2.0f ? shifted - 1.0f : std::fmod (shifted, 1.0f));
 
     // Pitch up: the delay shrinks as the phase grows. Pitch down: it grows.
     const bool up = cents >= 0.0f;

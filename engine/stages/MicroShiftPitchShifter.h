@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "engine/stages/LastResultCache.h"
+
 // Dual-head delay-line pitch shifter of MicroShift. Both channels' lines hold the same mono sum;
 // each channel reads it through two heads half a cycle apart whose delays sweep across a 20 ms
 // window. A sweeping delay shifts the pitch (shrinking: up, growing: down); the sin^2 weights of
@@ -35,4 +37,5 @@ private:
     juce::AudioBuffer<float> microShiftBuffer; // 2 channels, both holding the mono sum
     int microShiftWritePosition = 0;
     float microShiftPhases[2] = { 0.0f, 0.5f };
+    LastResultCache ratioCaches[2];
 };

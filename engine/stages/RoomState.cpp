@@ -96,7 +96,8 @@ void RoomState::render (const RoomDefinition& D, juce::AudioBuffer<float>& wet,
         for (int j = 0; j < 4; ++j)
         {
             lines[j][lateWritePositions[j]] = writes[j];
-            lateWritePositions[j] = (lateWritePositions[j] + 1) % lateLengths[j];
+            if (++lateWritePositions[j] >= lateLengths[j])
+                lateWritePositions[j] = 0;
         }
 
         L += (r[0] + r[2]) * D.lateMix;
@@ -108,6 +109,7 @@ void RoomState::render (const RoomDefinition& D, juce::AudioBuffer<float>& wet,
         if (wet1 != nullptr)
             wet1[i] = mid - side;
 
-        earlyWritePosition = (earlyWritePosition + 1) % earlyLength;
+        if (++earlyWritePosition >= earlyLength)
+            earlyWritePosition = 0;
     }
 }

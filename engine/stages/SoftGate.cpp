@@ -1,6 +1,7 @@
 #include "engine/stages/SoftGate.h"
 #include "engine/stages/DesignFrequency.h"
 #include "engine/stages/DspHelpers.h"
+#include "engine/stages/LevelBound.h"
 
 namespace
 {
@@ -70,6 +71,11 @@ void SoftGate::process (juce::AudioBuffer<float>& buffer, float gateAmount) noex
     const float closing = msToCoefficient (sampleRate, closingMs);
     const int holdSamples = juce::roundToInt (sampleRate * holdMs * 0.001);
 
+    // Far enough under the threshold the law asks for the full 24 dB whatever the exact level
+    // (and the gate closes), so the level's logarithm is only needed above this bound; an inactive
+    // gate reads no level at all.
+    const float fullReductionBound = linearBoundBelow (threshold - maximumReductionDb / reductionPerDb);
+
     auto* const* channels = buffer.getArrayOfWritePointers();
 
     for (int i = 0; i < numSamples; ++i)
@@ -81,7 +87,8 @@ void SoftGate::process (juce::AudioBuffer<float>& buffer, float gateAmount) noex
             peak = juce::jmax (peak, std::abs (sidechainFilters[c].processSample (channels[c][i])));
 
         envelope = onePoleStep (peak, envelope, peak > envelope ? attack : release);
-        const float level = juce::Decibels::gainToDecibels (envelope);
+        const float level = ! active || envelope <= fullReductionBound ? levelFarBelowEveryThresholdDb
+                                                                       : juce::Decibels::gainToDecibels (envelope);
 
         float target = 0.0f;
         if (! active)
@@ -115,7 +122,8 @@ void SoftGate::process (juce::AudioBuffer<float>& buffer, float gateAmount) noex
         if (! active && currentReductionDb < snapToZeroDb)
             currentReductionDb = 0.0f;
 
-        const float gain = juce::Decibels::decibelsToGain (-currentReductionDb);
+        const float gain = gainCache.get (currentReductionDb, [this]
+                                          { return juce::Decibels::decibelsToGain (-currentReductionDb); });
         for (int c = 0; c < n; ++c)
             channels[c][i] *= gain;
     }

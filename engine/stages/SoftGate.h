@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "engine/stages/Biquad.h"
+#include "engine/stages/LastResultCache.h"
 
 // Soft voice gate: a downward expander that lowers the pauses between phrases. It listens to a
 // high-passed copy of the first two channels (one linked envelope), and once the level has stayed
@@ -30,4 +31,5 @@ private:
     float currentReductionDb = 0.0f;
     int holdSamplesLeft = 0;
     bool isOpen = true;
+    LastResultCache gainCache;
 };

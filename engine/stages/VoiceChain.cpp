@@ -91,6 +91,7 @@ void VoiceChain::process (juce::AudioBuffer<float>& buffer, const VoiceSettings&
 
     setRampTargets (settings);
     compressor.setBlockAmount (settings.compress);
+    deEsser.setBlockMaximumAmount (std::max (deEsserAmount.getCurrentValue(), deEsserAmount.getTargetValue()));
 
     auto* const* channels = buffer.getArrayOfWritePointers();
 
@@ -113,7 +114,8 @@ void VoiceChain::process (juce::AudioBuffer<float>& buffer, const VoiceSettings&
         lookahead.process (samples, n);
 
         const float totalReductionDb = compressor.computeReductionDb (detector, compressAmount.getNextValue());
-        const float g = juce::Decibels::decibelsToGain (-totalReductionDb);
+        const float g = compressorGainCache.get (totalReductionDb, [totalReductionDb]
+                                                { return juce::Decibels::decibelsToGain (-totalReductionDb); });
         const float mix = compressEnabledMix.getNextValue();
         appliedReductionDb = mix * totalReductionDb;
         const float appliedGain = 1.0f + (g - 1.0f) * mix;
@@ -127,12 +129,14 @@ void VoiceChain::process (juce::AudioBuffer<float>& buffer, const VoiceSettings&
                                                          eqModeWeights[2].getNextValue() };
         const float presence = presenceAmount.getNextValue();
         const float enabled = eqEnabledMix.getNextValue();
-        const float fitAmount = BroadcastFit::amountFor (broadcastFitAmount.getNextValue(), enabled);
+        const float fit = broadcastFitAmount.getNextValue();
+        const float fitAmount = fitAmountCache.get (fit, enabled, [fit, enabled] { return BroadcastFit::amountFor (fit, enabled); });
 
         float fitted[2] = {};
         broadcastFit.process (samples, fitted, n, fitAmount, settings.broadcastFitProfile);
 
-        const float eqAmount = MagicEq::amountFor (presence, enabled);
+        const float eqAmount = eqAmountCache.get (presence, enabled, [presence, enabled]
+                                                  { return MagicEq::amountFor (presence, enabled); });
         for (int c = 0; c < n; ++c)
             channels[c][i] = magicEq.processSample (c, fitted[c], curveWeights, eqAmount);
     }

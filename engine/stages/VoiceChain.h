@@ -4,6 +4,7 @@
 
 #include "engine/stages/BroadcastFit.h"
 #include "engine/stages/DeEsser.h"
+#include "engine/stages/LastResultCache.h"
 #include "engine/stages/LevelingCompressor.h"
 #include "engine/stages/LookaheadDelay.h"
 #include "engine/stages/MagicEq.h"
@@ -54,4 +55,5 @@ private:
     std::array<LinearSmoother, 3> eqModeWeights;
 
     float appliedReductionDb = 0.0f;
+    LastResultCache compressorGainCache, fitAmountCache, eqAmountCache;
 };
