@@ -4,8 +4,10 @@ void DensityChain::prepare (double newSampleRate, const DensitySettings& setting
 {
     sampleRate = juce::jmax (1.0, newSampleRate);
 
-    for (auto* smoother : { &colorAmount, &typeCrossfade, &glueAmount, &enabledMix })
-        smoother->reset (sampleRate, rampSeconds);
+    colorAmount.reset (sampleRate, rampSeconds);
+    glueAmount.reset (sampleRate, rampSeconds);
+    enabledMix.prepare (sampleRate, rampSeconds);
+    colorType.prepare (sampleRate, rampSeconds);
 
     shaper.build (sampleRate);
     jumpToSettings (settings);
@@ -14,35 +16,30 @@ void DensityChain::prepare (double newSampleRate, const DensitySettings& setting
 
 void DensityChain::jumpToSettings (const DensitySettings& settings)
 {
-    colorAmount.setCurrentAndTargetValue (colorTarget (settings));
-    glueAmount.setCurrentAndTargetValue (glueTarget (settings));
-    enabledMix.setCurrentAndTargetValue (enabledTarget (settings));
-    currentType = previousType = pendingType = ColorTypes::clamp (settings.colorType);
-    typeCrossfade.setCurrentAndTargetValue (1.0f);
+    applySettings (settings, SettingsMove::jump);
+    colorType.jumpTo (ColorTypes::clamp (settings.colorType));
+}
+
+void DensityChain::applySettings (const DensitySettings& settings, SettingsMove move) noexcept
+{
+    moveSmoother (colorAmount, juce::jlimit (0.0f, 1.0f, settings.color * 0.01f), move);
+    moveSmoother (glueAmount, juce::jlimit (0.0f, 1.0f, settings.glue * 0.01f), move);
+    enabledMix.moveTo (settings.densityEnabled, move);
 }
 
 void DensityChain::reset()
 {
     shaper.resetAll();
-    previousType = pendingType = currentType;
-    typeCrossfade.setCurrentAndTargetValue (1.0f);
+    colorType.settle();
     glue.reset();
     currentReductionDb = 0.0f;
 }
 
 void DensityChain::setColorType (int type) noexcept
 {
-    type = ColorTypes::clamp (type);
-    if (type == currentType)
-        return;
-
-    previousType = currentType;
-    currentType = pendingType = type;
-    shaper.resetType (type);
-
     // The old character keeps running beside the new one until the ramp reaches 1.
-    typeCrossfade.setCurrentAndTargetValue (0.0f);
-    typeCrossfade.setTargetValue (1.0f);
+    if (colorType.startTo (ColorTypes::clamp (type)))
+        shaper.resetType (colorType.currentChoice());
 }
 
 void DensityChain::process (juce::AudioBuffer<float>& buffer, const DensitySettings& settings)
@@ -52,16 +49,14 @@ void DensityChain::process (juce::AudioBuffer<float>& buffer, const DensitySetti
     if (numChannels == 0 || numSamples == 0)
         return;
 
-    colorAmount.setTargetValue (colorTarget (settings));
-    glueAmount.setTargetValue (glueTarget (settings));
-    enabledMix.setTargetValue (enabledTarget (settings));
+    applySettings (settings, SettingsMove::ramp);
 
-    // A request that arrives during a crossfade waits; only the last one is kept.
-    pendingType = ColorTypes::clamp (settings.colorType);
-    if (pendingType != currentType && ! typeCrossfade.isSmoothing())
-        setColorType (pendingType);
+    const auto clearType = [this] (int type) { shaper.resetType (type); };
+    colorType.request (ColorTypes::clamp (settings.colorType), clearType);
 
-    const bool crossfadeBlock = typeCrossfade.isSmoothing() && previousType != currentType;
+    const bool crossfadeBlock = colorType.isCrossfading();
+    const int currentType = colorType.currentChoice();
+    const int previousType = colorType.previousChoice();
     glue.setBlockTimes (sampleRate, settings.glue);
     glue.setBlockMaximumAmount (std::max (glueAmount.getCurrentValue(), glueAmount.getTargetValue()));
 
@@ -75,8 +70,8 @@ void DensityChain::process (juce::AudioBuffer<float>& buffer, const DensitySetti
     for (int i = 0; i < numSamples; ++i)
     {
         const float a = colorAmount.getNextValue();
-        const float e = enabledMix.getNextValue();
-        const float f = crossfadeBlock ? typeCrossfade.getNextValue() : 1.0f;
+        const float e = enabledMix.next();
+        const float f = crossfadeBlock ? colorType.next() : 1.0f;
 
         // Wet amount: 0 at no colour, 1 at about two thirds, 1.8 at full colour, where the
         // character is pushed beyond a plain wet signal.
@@ -112,12 +107,5 @@ void DensityChain::process (juce::AudioBuffer<float>& buffer, const DensitySetti
             channels[c][i] = dry[c] + (gain * coloured[c] - dry[c]) * e;
     }
 
-    // Once a crossfade has ended, the old character stops, and a request that waited starts the
-    // next crossfade right away.
-    if (! typeCrossfade.isSmoothing())
-    {
-        previousType = currentType;
-        if (pendingType != currentType)
-            setColorType (pendingType);
-    }
+    colorType.endBlock (clearType);
 }

@@ -4,6 +4,8 @@
 #include "engine/stages/ColorShaper.h"
 #include "engine/stages/GlueCompressor.h"
 #include "engine/stages/LastResultCache.h"
+#include "engine/stages/QueuedChoiceCrossfade.h"
+#include "engine/stages/SettingsMove.h"
 #include "engine/stages/StageSettings.h"
 
 // Density stage, run at the oversampled rate: colour (one of nine saturation characters, mixed in
@@ -39,23 +41,20 @@ public:
     // Clears the filter states of one type on both channels.
     void resetColorFilters (int type) noexcept { shaper.resetType (type); }
 
-    int currentColorType() const noexcept { return currentType; }
-    bool isColorCrossfading() const noexcept { return typeCrossfade.isSmoothing(); }
+    int currentColorType() const noexcept { return colorType.currentChoice(); }
+    bool isColorCrossfading() const noexcept { return colorType.isFading(); }
 
 private:
     using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    static float colorTarget (const DensitySettings& s) noexcept { return juce::jlimit (0.0f, 1.0f, s.color * 0.01f); }
-    static float glueTarget (const DensitySettings& s) noexcept { return juce::jlimit (0.0f, 1.0f, s.glue * 0.01f); }
-    static float enabledTarget (const DensitySettings& s) noexcept { return s.densityEnabled ? 1.0f : 0.0f; }
+    void applySettings (const DensitySettings& settings, SettingsMove move) noexcept;
 
     double sampleRate = 48000.0;
     ColorShaper shaper;
     GlueCompressor glue;
-    LinearSmoother colorAmount, typeCrossfade, glueAmount, enabledMix;
-    int currentType = ColorTypes::console;
-    int previousType = ColorTypes::console;
-    int pendingType = ColorTypes::console;
+    LinearSmoother colorAmount, glueAmount;
+    OnOffFade enabledMix;
+    QueuedChoiceCrossfade colorType { ColorTypes::console };
     float currentReductionDb = 0.0f;
     LastResultCache glueGainCache;
 };

@@ -19,7 +19,7 @@ void SpaceChain::prepare (double newSampleRate, int samplesPerBlock, const Space
         wet.setSize (2, blockSize);
 
     spreadAmount.reset (sampleRate, 0.05);
-    microShiftMix.reset (sampleRate, 0.05);
+    microShiftMix.prepare (sampleRate, 0.05);
     for (int c = 0; c < 2; ++c)
     {
         shiftDelayMs[c].reset (sampleRate, 0.08);
@@ -27,9 +27,9 @@ void SpaceChain::prepare (double newSampleRate, int samplesPerBlock, const Space
     }
     shiftWetGain.reset (sampleRate, 0.08);
     widthTiltDb.reset (sampleRate, 0.08);
-    spaceMix.reset (sampleRate, 0.05);
+    spaceMix.prepare (sampleRate, 0.05);
     roomAmount.reset (sampleRate, 0.08);
-    roomCrossfade.reset (sampleRate, 0.12);
+    roomChoice.prepare (sampleRate, 0.12);
     roomTiltDb.reset (sampleRate, 0.08);
 
     updateFilters();
@@ -59,22 +59,26 @@ void SpaceChain::updateFilters()
 
 void SpaceChain::jumpToSettings (const SpaceSettings& settings)
 {
-    spreadAmount.setCurrentAndTargetValue (clampPercent (settings.spread));
-    microShiftMix.setCurrentAndTargetValue (settings.microShift ? 1.0f : 0.0f);
+    applySettings (settings, SettingsMove::jump);
+    roomChoice.jumpTo (clampMode (settings.roomMode));
+}
+
+void SpaceChain::applySettings (const SpaceSettings& settings, SettingsMove move)
+{
+    moveSmoother (spreadAmount, clampPercent (settings.spread), move);
+    microShiftMix.moveTo (settings.microShift, move);
 
     const auto& character = getMicroShiftCharacter (clampMode (settings.microShiftMode));
-    shiftDelayMs[0].setCurrentAndTargetValue (character.delayLeftMs);
-    shiftDelayMs[1].setCurrentAndTargetValue (character.delayRightMs);
-    shiftCents[0].setCurrentAndTargetValue (character.centsLeft);
-    shiftCents[1].setCurrentAndTargetValue (character.centsRight);
-    shiftWetGain.setCurrentAndTargetValue (character.wetGain);
-    widthTiltDb.setCurrentAndTargetValue (clampTiltDb (settings.widthTilt));
+    moveSmoother (shiftDelayMs[0], character.delayLeftMs, move);
+    moveSmoother (shiftDelayMs[1], character.delayRightMs, move);
+    moveSmoother (shiftCents[0], character.centsLeft, move);
+    moveSmoother (shiftCents[1], character.centsRight, move);
+    moveSmoother (shiftWetGain, character.wetGain, move);
+    moveSmoother (widthTiltDb, clampTiltDb (settings.widthTilt), move);
 
-    spaceMix.setCurrentAndTargetValue (settings.spaceEnabled ? 1.0f : 0.0f);
-    roomAmount.setCurrentAndTargetValue (clampPercent (settings.room));
-    currentRoom = previousRoom = pendingRoom = clampMode (settings.roomMode);
-    roomCrossfade.setCurrentAndTargetValue (1.0f);
-    roomTiltDb.setCurrentAndTargetValue (clampTiltDb (settings.roomTilt));
+    spaceMix.moveTo (settings.spaceEnabled, move);
+    moveSmoother (roomAmount, clampPercent (settings.room), move);
+    moveSmoother (roomTiltDb, clampTiltDb (settings.roomTilt), move);
 }
 
 void SpaceChain::reset()
@@ -92,9 +96,8 @@ void SpaceChain::reset()
     for (auto& wet : roomWetBuffers)
         wet.clear();
 
-    previousRoom = pendingRoom = currentRoom;
-    roomCrossfade.setCurrentAndTargetValue (1.0f);
-    roomIdle = spaceMix.getCurrentValue() <= 0.0f || roomAmount.getCurrentValue() <= 0.0f;
+    roomChoice.settle();
+    roomIdle = spaceMix.current() <= 0.0f || roomAmount.getCurrentValue() <= 0.0f;
 }
 
 void SpaceChain::process (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings)
@@ -103,24 +106,15 @@ void SpaceChain::process (juce::AudioBuffer<float>& buffer, const SpaceSettings&
     if (buffer.getNumChannels() == 0 || N == 0 || N > blockSize)
         return;
 
-    processMicroShift (buffer, settings);
+    applySettings (settings, SettingsMove::ramp);
+    processMicroShift (buffer);
     processRoom (buffer, settings);
 }
 
-void SpaceChain::processMicroShift (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings)
+void SpaceChain::processMicroShift (juce::AudioBuffer<float>& buffer)
 {
     const int n = juce::jmin (2, buffer.getNumChannels());
     const int N = buffer.getNumSamples();
-
-    spreadAmount.setTargetValue (clampPercent (settings.spread));
-    microShiftMix.setTargetValue (settings.microShift ? 1.0f : 0.0f);
-    const auto& character = getMicroShiftCharacter (clampMode (settings.microShiftMode));
-    shiftDelayMs[0].setTargetValue (character.delayLeftMs);
-    shiftDelayMs[1].setTargetValue (character.delayRightMs);
-    shiftCents[0].setTargetValue (character.centsLeft);
-    shiftCents[1].setTargetValue (character.centsRight);
-    shiftWetGain.setTargetValue (character.wetGain);
-    widthTiltDb.setTargetValue (clampTiltDb (settings.widthTilt));
 
     // The width tilt moves in block steps.
     const float tilt = widthTiltDb.skip (N);
@@ -137,7 +131,7 @@ void SpaceChain::processMicroShift (juce::AudioBuffer<float>& buffer, const Spac
         const float mono = n > 1 ? (channels[0][i] + channels[1][i]) * 0.5f : channels[0][i];
         microShift.write (mono);
 
-        const float on = microShiftMix.getNextValue();
+        const float on = microShiftMix.next();
         const float spread = spreadAmount.getNextValue();
         const float wetGain = shiftWetGain.getNextValue();
         const float gain = spread * microShiftOutputScale * on * wetGain;

@@ -6,7 +6,9 @@
 
 #include "engine/stages/BiquadPair.h"
 #include "engine/stages/MicroShiftPitchShifter.h"
+#include "engine/stages/QueuedChoiceCrossfade.h"
 #include "engine/stages/RoomState.h"
+#include "engine/stages/SettingsMove.h"
 #include "engine/stages/StageSettings.h"
 
 // Space chain: adds width and room to the voice while the dry signal passes unchanged.
@@ -24,10 +26,10 @@ public:
     void jumpToSettings (const SpaceSettings& settings);
 
     // Read-only view of the room bookkeeping, for diagnostics and tests.
-    int getCurrentRoom() const noexcept { return currentRoom; }
-    int getPreviousRoom() const noexcept { return previousRoom; }
+    int getCurrentRoom() const noexcept { return roomChoice.currentChoice(); }
+    int getPreviousRoom() const noexcept { return roomChoice.previousChoice(); }
     bool isRoomIdle() const noexcept { return roomIdle; }
-    bool isRoomCrossfading() const noexcept { return roomCrossfade.isSmoothing(); }
+    bool isRoomCrossfading() const noexcept { return roomChoice.isFading(); }
 
     // Fixed values of the two sections.
     static constexpr float filterQ = 0.70710677f;
@@ -54,15 +56,14 @@ public:
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
-    void processMicroShift (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings);
+    void applySettings (const SpaceSettings& settings, SettingsMove move);
+    void processMicroShift (juce::AudioBuffer<float>& buffer);
     void processRoom (juce::AudioBuffer<float>& buffer, const SpaceSettings& settings);
     void updateFilters();
     void prepareRoomDelays();
 
     void renderRoom (int room, juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& input, int n, int N);
-    void setRoom (int room);
     void resetRoom (int room);
-    void startRoomCrossfade();
 
     double sampleRate = 48000.0;
     int blockSize = 0;
@@ -77,11 +78,13 @@ private:
     float roomOutputGains[numRooms] = {};
     BiquadPair roomTiltLowShelf, roomTiltHighShelf;
 
-    Smoother spreadAmount, microShiftMix;
+    Smoother spreadAmount;
+    OnOffFade microShiftMix;
     Smoother shiftDelayMs[2], shiftCents[2];
     Smoother shiftWetGain, widthTiltDb;
-    Smoother spaceMix, roomAmount, roomCrossfade, roomTiltDb;
+    OnOffFade spaceMix;
+    Smoother roomAmount, roomTiltDb;
+    QueuedChoiceCrossfade roomChoice;
 
-    int currentRoom = 0, previousRoom = 0, pendingRoom = 0;
     bool roomIdle = true;
 };

@@ -25,25 +25,6 @@ void SpaceChain::resetRoom (int room)
     roomLowPass[r].reset();
 }
 
-void SpaceChain::startRoomCrossfade()
-{
-    roomCrossfade.setCurrentAndTargetValue (0.0f);
-    roomCrossfade.setTargetValue (1.0f);
-}
-
-void SpaceChain::setRoom (int room)
-{
-    const int r = clampRoom (room);
-    if (r == currentRoom)
-        return;
-
-    previousRoom = currentRoom;
-    currentRoom = r;
-    pendingRoom = r;
-    resetRoom (r);
-    startRoomCrossfade();
-}
-
 void SpaceChain::renderRoom (int room, juce::AudioBuffer<float>& wet, const juce::AudioBuffer<float>& input, int n, int N)
 {
     rooms[room].render (getRoomDefinition (room), wet, input, n, N);
@@ -54,10 +35,6 @@ void SpaceChain::processRoom (juce::AudioBuffer<float>& buffer, const SpaceSetti
     const int n = juce::jmin (2, buffer.getNumChannels());
     const int N = buffer.getNumSamples();
 
-    spaceMix.setTargetValue (settings.spaceEnabled ? 1.0f : 0.0f);
-    roomAmount.setTargetValue (juce::jlimit (0.0f, 1.0f, settings.room / 100.0f));
-    roomTiltDb.setTargetValue (juce::jlimit (-9.0f, 9.0f, settings.roomTilt));
-
     // The room tilt moves in block steps, idle or not.
     const float tilt = roomTiltDb.skip (N);
     roomTiltLowShelf.redesign (BiquadPair::lowShelf (sampleRate, roomTiltLowShelfHz, tiltQ,
@@ -65,17 +42,15 @@ void SpaceChain::processRoom (juce::AudioBuffer<float>& buffer, const SpaceSetti
     roomTiltHighShelf.redesign (BiquadPair::highShelf (sampleRate, roomTiltHighShelfHz, tiltQ,
                                                        juce::Decibels::decibelsToGain (roomTiltHighFactor * tilt)));
 
-    pendingRoom = clampRoom (settings.roomMode);
+    const int requestedRoom = clampRoom (settings.roomMode);
 
-    const auto settledAtOrBelowZero = [] (const Smoother& s)
-    { return ! s.isSmoothing() && s.getTargetValue() <= 0.0f; };
-
-    if (settledAtOrBelowZero (spaceMix) || settledAtOrBelowZero (roomAmount))
+    const bool spaceOff = ! spaceMix.isFading() && spaceMix.target() <= 0.0f;
+    const bool noRoom = ! roomAmount.isSmoothing() && roomAmount.getTargetValue() <= 0.0f;
+    if (spaceOff || noRoom)
     {
         // Idle: nothing is rendered, the rooms are emptied once, and a room chosen now is taken
         // at once because there is nothing to crossfade from.
-        currentRoom = previousRoom = pendingRoom;
-        roomCrossfade.setCurrentAndTargetValue (1.0f);
+        roomChoice.jumpTo (requestedRoom);
         if (! roomIdle)
         {
             for (int r = 0; r < numRooms; ++r)
@@ -87,15 +62,18 @@ void SpaceChain::processRoom (juce::AudioBuffer<float>& buffer, const SpaceSetti
 
     if (roomIdle)
     {
-        resetRoom (currentRoom);
+        resetRoom (roomChoice.currentChoice());
         roomIdle = false;
     }
 
-    // A request made while a crossfade runs waits for it to finish.
-    if (pendingRoom != currentRoom && ! roomCrossfade.isSmoothing())
-        setRoom (pendingRoom);
+    // A request made while a crossfade runs waits for it to finish; a room that starts fading in
+    // starts empty.
+    const auto emptyRoom = [this] (int room) { resetRoom (room); };
+    roomChoice.request (requestedRoom, emptyRoom);
 
-    const bool fading = roomCrossfade.isSmoothing() && previousRoom != currentRoom;
+    const bool fading = roomChoice.isCrossfading();
+    const int currentRoom = roomChoice.currentChoice();
+    const int previousRoom = roomChoice.previousChoice();
 
     renderRoom (currentRoom, roomWetBuffers[0], buffer, n, N);
     if (fading)
@@ -114,9 +92,9 @@ void SpaceChain::processRoom (juce::AudioBuffer<float>& buffer, const SpaceSetti
 
     for (int i = 0; i < N; ++i)
     {
-        const float x = fading ? roomCrossfade.getNextValue() : 1.0f;
+        const float x = fading ? roomChoice.next() : 1.0f;
         const float level = roomLevel (roomAmount.getNextValue());
-        const float gain = level * roomOutputScale * spaceMix.getNextValue();
+        const float gain = level * roomOutputScale * spaceMix.next();
 
         for (int c = 0; c < n; ++c)
         {
@@ -137,14 +115,5 @@ void SpaceChain::processRoom (juce::AudioBuffer<float>& buffer, const SpaceSetti
     }
 
     // Once a crossfade has finished, the last request made during it starts its own.
-    if (! roomCrossfade.isSmoothing())
-    {
-        previousRoom = currentRoom;
-        if (pendingRoom != currentRoom)
-        {
-            currentRoom = pendingRoom;
-            resetRoom (currentRoom);
-            startRoomCrossfade();
-        }
-    }
+    roomChoice.endBlock (emptyRoom);
 }

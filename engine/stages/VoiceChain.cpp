@@ -8,7 +8,6 @@ namespace
 constexpr double controlRampSeconds = 0.05;
 
 float amountOf (float percent) noexcept { return juce::jlimit (0.0f, 1.0f, percent / 100.0f); }
-float switchOf (bool on) noexcept { return on ? 1.0f : 0.0f; }
 
 // One-hot weight of a three-way choice; out-of-range indices are clamped (negative counts as 0).
 float oneHotWeight (int index, int position) noexcept
@@ -23,10 +22,12 @@ void VoiceChain::prepare (double newSampleRate, const VoiceSettings& settings)
     lookahead.prepare (LookaheadDelay::samplesForRate (sampleRate));
     updateFilters();
 
-    for (auto* smoother : { &compressAmount, &deEsserAmount, &presenceAmount, &compressEnabledMix, &eqEnabledMix,
-                            &broadcastFitAmount, &lowCutWeights[0], &lowCutWeights[1], &lowCutWeights[2],
-                            &eqModeWeights[0], &eqModeWeights[1], &eqModeWeights[2] })
+    for (auto* smoother : { &compressAmount, &deEsserAmount, &presenceAmount, &broadcastFitAmount, &lowCutWeights[0],
+                            &lowCutWeights[1], &lowCutWeights[2], &eqModeWeights[0], &eqModeWeights[1],
+                            &eqModeWeights[2] })
         smoother->reset (sampleRate, controlRampSeconds);
+    compressEnabledMix.prepare (sampleRate, controlRampSeconds);
+    eqEnabledMix.prepare (sampleRate, controlRampSeconds);
 
     jumpToSettings (settings);
     reset();
@@ -43,31 +44,22 @@ void VoiceChain::updateFilters()
 
 void VoiceChain::jumpToSettings (const VoiceSettings& settings)
 {
-    compressAmount.setCurrentAndTargetValue (amountOf (settings.compress));
-    deEsserAmount.setCurrentAndTargetValue (amountOf (settings.deEsser));
-    presenceAmount.setCurrentAndTargetValue (amountOf (settings.presence));
-    compressEnabledMix.setCurrentAndTargetValue (switchOf (settings.compressEnabled));
-    eqEnabledMix.setCurrentAndTargetValue (switchOf (settings.eqEnabled));
-    broadcastFitAmount.setCurrentAndTargetValue (amountOf (settings.broadcastFit));
-    for (int k = 0; k < 3; ++k)
-    {
-        lowCutWeights[(size_t) k].setCurrentAndTargetValue (oneHotWeight (settings.lowCutMode, k));
-        eqModeWeights[(size_t) k].setCurrentAndTargetValue (oneHotWeight (settings.eqMode, k));
-    }
+    applySettings (settings, SettingsMove::jump);
 }
 
-void VoiceChain::setRampTargets (const VoiceSettings& settings)
+void VoiceChain::applySettings (const VoiceSettings& settings, SettingsMove move)
 {
-    compressAmount.setTargetValue (amountOf (settings.compress));
-    deEsserAmount.setTargetValue (amountOf (settings.deEsser));
-    presenceAmount.setTargetValue (amountOf (settings.presence));
-    compressEnabledMix.setTargetValue (switchOf (settings.compressEnabled));
-    eqEnabledMix.setTargetValue (switchOf (settings.eqEnabled));
-    broadcastFitAmount.setTargetValue (amountOf (settings.broadcastFit));
+    moveSmoother (compressAmount, amountOf (settings.compress), move);
+    moveSmoother (deEsserAmount, amountOf (settings.deEsser), move);
+    moveSmoother (presenceAmount, amountOf (settings.presence), move);
+    compressEnabledMix.moveTo (settings.compressEnabled, move);
+    eqEnabledMix.moveTo (settings.eqEnabled, move);
+    moveSmoother (broadcastFitAmount, amountOf (settings.broadcastFit), move);
     for (int k = 0; k < 3; ++k)
-        lowCutWeights[(size_t) k].setTargetValue (oneHotWeight (settings.lowCutMode, k));
-    for (int k = 0; k < 3; ++k)
-        eqModeWeights[(size_t) k].setTargetValue (oneHotWeight (settings.eqMode, k));
+    {
+        moveSmoother (lowCutWeights[(size_t) k], oneHotWeight (settings.lowCutMode, k), move);
+        moveSmoother (eqModeWeights[(size_t) k], oneHotWeight (settings.eqMode, k), move);
+    }
 }
 
 void VoiceChain::reset()
@@ -89,7 +81,7 @@ void VoiceChain::process (juce::AudioBuffer<float>& buffer, const VoiceSettings&
     if (n == 0 || numSamples == 0 || ! lookahead.isPrepared())
         return;
 
-    setRampTargets (settings);
+    applySettings (settings, SettingsMove::ramp);
     compressor.setBlockAmount (settings.compress);
     deEsser.setBlockMaximumAmount (std::max (deEsserAmount.getCurrentValue(), deEsserAmount.getTargetValue()));
 
@@ -116,7 +108,7 @@ void VoiceChain::process (juce::AudioBuffer<float>& buffer, const VoiceSettings&
         const float totalReductionDb = compressor.computeReductionDb (detector, compressAmount.getNextValue());
         const float g = compressorGainCache.get (totalReductionDb, [totalReductionDb]
                                                 { return juce::Decibels::decibelsToGain (-totalReductionDb); });
-        const float mix = compressEnabledMix.getNextValue();
+        const float mix = compressEnabledMix.next();
         appliedReductionDb = mix * totalReductionDb;
         const float appliedGain = 1.0f + (g - 1.0f) * mix;
         for (int c = 0; c < n; ++c)
@@ -128,7 +120,7 @@ void VoiceChain::process (juce::AudioBuffer<float>& buffer, const VoiceSettings&
         const float curveWeights[MagicEq::numCurves] = { eqModeWeights[0].getNextValue(), eqModeWeights[1].getNextValue(),
                                                          eqModeWeights[2].getNextValue() };
         const float presence = presenceAmount.getNextValue();
-        const float enabled = eqEnabledMix.getNextValue();
+        const float enabled = eqEnabledMix.next();
         const float fit = broadcastFitAmount.getNextValue();
         const float fitAmount = fitAmountCache.get (fit, enabled, [fit, enabled] { return BroadcastFit::amountFor (fit, enabled); });
 

@@ -8,6 +8,7 @@
 #include "engine/stages/LevelingCompressor.h"
 #include "engine/stages/LookaheadDelay.h"
 #include "engine/stages/MagicEq.h"
+#include "engine/stages/SettingsMove.h"
 #include "engine/stages/StageSettings.h"
 #include "engine/stages/SwitchableLowCut.h"
 
@@ -34,7 +35,7 @@ private:
     using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
     void updateFilters();
-    void setRampTargets (const VoiceSettings& settings);
+    void applySettings (const VoiceSettings& settings, SettingsMove move);
 
     double sampleRate = 48000.0;
 
@@ -48,8 +49,8 @@ private:
     LinearSmoother compressAmount;
     LinearSmoother deEsserAmount;
     LinearSmoother presenceAmount;
-    LinearSmoother compressEnabledMix;
-    LinearSmoother eqEnabledMix;
+    OnOffFade compressEnabledMix;
+    OnOffFade eqEnabledMix;
     LinearSmoother broadcastFitAmount;
     std::array<LinearSmoother, 3> lowCutWeights;
     std::array<LinearSmoother, 3> eqModeWeights;
