@@ -36,3 +36,16 @@ struct DensitySettings
     float glue = 15.0f;
     bool densityEnabled = true;
 };
+
+// The path's own settings around the stages: gains, auto level, ceiling and bypass.
+struct OutputSettings
+{
+    float inputGainDb = 0.0f;
+    float makeupDb = 0.0f;
+    bool compressEnabled = true;
+    float outputGainDb = 0.0f;
+    bool autoLevel = false;
+    bool softClip = true;
+    float ceilingDb = -0.3f;
+    bool bypass = false;
+};
