@@ -2,7 +2,7 @@
 // with auto level, ceiling and soft clip, the bypass crossfade and the meter readings.
 
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
-#include "engine/stages/LookaheadDelay.h"
+#include "engine/stages/voice/LookaheadDelay.h"
 #include "engine/stages/output/Metering.h"
 
 #include <cmath>

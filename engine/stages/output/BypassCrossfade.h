@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/stages/SettingsMove.h"
+#include "engine/stages/dsp/SettingsMove.h"
 #include "engine/stages/StageSettings.h"
 
 // Bypass: a copy of the input, delayed by exactly the reported latency so that it lines up with

@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/stages/SettingsMove.h"
+#include "engine/stages/dsp/SettingsMove.h"
 #include "engine/stages/StageSettings.h"
 
 // The input gain at the head of the chain, ramped multiplicatively over 30 ms.
