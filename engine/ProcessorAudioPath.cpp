@@ -63,7 +63,7 @@ void QuellbrookTarnwickAudioProcessor::prepareWhileLocked (double sampleRate, in
     bypass.prepare (sampleRate, samplesPerBlock, latency, outputSettings);
 
     voiceChain.prepare (sampleRate, getVoiceSettings());
-    softGate.prepare (sampleRate);
+    softGate.prepare (sampleRate, GateSettings { rawValue (ParameterIds::gateIndex) });
     spaceChain.prepare (sampleRate, samplesPerBlock, getSpaceSettings());
     densityChain.prepare (oversampledRate, getDensitySettings());
 }
@@ -141,7 +141,7 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     inputGain.process (buffer, n);
     metering::publishInputPeaks (buffer, inputPeakLeftDb, inputPeakRightDb);
 
-    softGate.process (buffer, rawValue (ParameterIds::gateIndex));
+    softGate.process (buffer, GateSettings { rawValue (ParameterIds::gateIndex) });
     voiceChain.process (buffer, getVoiceSettings());
     spaceChain.process (buffer, getSpaceSettings());
 

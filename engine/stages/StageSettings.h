@@ -4,6 +4,13 @@
 // raw parameter values (float unchanged, choice truncated toward zero, switch on at >= 0.5) and
 // hands them to the stages by reference.
 
+// The gate reads one value, the gate amount in percent; a plain amount converts to it.
+struct GateSettings
+{
+    GateSettings (float amount = 0.0f) noexcept : gate (amount) {}
+    float gate;
+};
+
 struct VoiceSettings
 {
     float compress = 45.0f;

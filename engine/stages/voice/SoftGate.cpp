@@ -31,7 +31,7 @@ float SoftGate::gateThresholdDb (float gateAmount) noexcept
     return amount * 45.0f / 100.0f - 70.0f;
 }
 
-void SoftGate::prepare (double newSampleRate)
+void SoftGate::prepare (double newSampleRate, const GateSettings&)
 {
     sampleRate = juce::jmax (1.0, newSampleRate);
 
@@ -54,8 +54,9 @@ void SoftGate::reset()
     isOpen = true;
 }
 
-void SoftGate::process (juce::AudioBuffer<float>& buffer, float gateAmount) noexcept
+void SoftGate::process (juce::AudioBuffer<float>& buffer, const GateSettings& settings) noexcept
 {
+    const float gateAmount = settings.gate;
     const int n = juce::jmin (2, buffer.getNumChannels());
     const int numSamples = buffer.getNumSamples();
     if (n == 0 || numSamples == 0)

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "engine/stages/dsp/Biquad.h"
 #include "engine/stages/dsp/LastResultCache.h"
+#include "engine/stages/StageSettings.h"
 
 // Soft voice gate: a downward expander that lowers the pauses between phrases. It listens to a
 // high-passed copy of the first two channels (one linked envelope), and once the level has stayed
@@ -14,9 +15,12 @@ class SoftGate
 public:
     SoftGate();
 
-    void prepare (double newSampleRate);
-    void process (juce::AudioBuffer<float>& buffer, float gateAmount) noexcept;
+    // The gate has no smoothed settings: its amount is taken per block as it is, so preparing
+    // needs only the rate and there is nothing to jump.
+    void prepare (double newSampleRate, const GateSettings& = {});
+    void process (juce::AudioBuffer<float>& buffer, const GateSettings& settings) noexcept;
     void reset();
+    void jumpToSettings (const GateSettings&) noexcept {}
 
     // Current smoothed gain reduction in dB, 0 = unity gain; read after each block.
     float reductionDb() const noexcept { return currentReductionDb; }
