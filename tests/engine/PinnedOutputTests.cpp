@@ -233,3 +233,38 @@ TEST (PinnedOutput, RenderingIsRepeatable)
     const auto cases = pinnedCases();
     EXPECT_EQ (renderHash (cases.back()), renderHash (cases.back()));
 }
+
+TEST (PinnedOutput, PreparingAgainAtAnotherRateRendersLikeAFreshInstance)
+{
+    // Whatever the stages remember between samples (filter states, envelopes, values kept for
+    // reuse while a setting holds) must be renewed by a prepare: an instance that ran at one rate
+    // and is then prepared for another sounds exactly like one prepared for that rate alone.
+    const auto render = [] (ProcessorHarness& h, double rate, double seconds)
+    {
+        h.prepare (rate, 256);
+        PinnedSignal signal (rate);
+        juce::AudioBuffer<float> buffer (2, 256);
+        Fnv1a hash;
+        for (int done = 0; done < (int) (seconds * rate); done += 256)
+        {
+            signal.fill (buffer, 256);
+            h.process (buffer);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    hash.addFloat (buffer.getSample (c, i));
+        }
+        return hash.value;
+    };
+
+    ProcessorHarness used, fresh;
+    for (auto* h : { &used, &fresh })
+    {
+        h->processor->setCurrentProgram (3);
+        h->setPlain (id::gate, 40.0f);
+        h->setPlain (id::spaceEnabled, 1.0f);
+        h->setPlain (id::room, 60.0f);
+    }
+
+    render (used, 44100.0, 0.5);
+    EXPECT_EQ (render (used, 96000.0, 0.5), render (fresh, 96000.0, 0.5));
+}

@@ -30,6 +30,10 @@ public:
         return get (a, 0.0f, static_cast<Compute&&> (compute));
     }
 
+    // Forgets the last result; for a function that also depends on something else (a sample
+    // rate), whenever that changes.
+    void invalidate() noexcept { valid = false; }
+
 private:
     static std::uint32_t bitsOf (float x) noexcept
     {

@@ -27,6 +27,7 @@ void LevelingCompressor::prepare (double newSampleRate)
     peakReleaseCoefficient = msToCoefficient (sampleRate, 38.0f);
     transientAttackCoefficient = msToCoefficient (sampleRate, 0.35f);
     transientReleaseCoefficient = msToCoefficient (sampleRate, 55.0f);
+    releaseCache.invalidate(); // its coefficients belong to the old rate
     reset();
 }
 
@@ -71,10 +72,12 @@ float LevelingCompressor::computeReductionDb (float p, float s) noexcept
     const float r = std::min (softKneeGainReduction (rmsDb, threshold, ratio, kneeWidthDb), 7.2f * s + 0.8f * e);
 
     // The release is 115 ms for light reduction and slows to 360 ms as the reduction reaches 8 dB.
+    const auto releaseFor = [this] (float reductionDb)
+    { return msToCoefficient (sampleRate, 115.0f + 245.0f * juce::jlimit (0.0f, 1.0f, reductionDb / 8.0f)); };
     const float levelingCoefficient =
         r > levelingReductionDb
             ? levelingAttackCoefficient
-            : msToCoefficient (sampleRate, 115.0f + 245.0f * juce::jlimit (0.0f, 1.0f, levelingReductionDb / 8.0f));
+            : releaseCache.get (levelingReductionDb, [&] { return releaseFor (levelingReductionDb); });
     levelingReductionDb = onePoleStep (r, levelingReductionDb, levelingCoefficient);
 
     // Transient: how far the peak stands above the mean-square level, beyond a crest allowance.

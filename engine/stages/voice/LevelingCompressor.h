@@ -49,4 +49,5 @@ private:
     float levelingReductionDb = 0.0f;
     float transientReductionDb = 0.0f;
     LastResultCache emphasisCache;
+    LastResultCache releaseCache; // release coefficient by leveling reduction, for the prepared rate
 };
