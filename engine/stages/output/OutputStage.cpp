@@ -47,7 +47,7 @@ void OutputStage::prepare (double baseRate, double oversampledRate, const Output
     baseSampleRate = baseRate;
     makeupGainSmoother.reset (oversampledRate, shortRampSeconds);
     outputGainSmoother.reset (oversampledRate, shortRampSeconds);
-    softClipMixSmoother.reset (oversampledRate, shortRampSeconds);
+    softClipMix.prepare (oversampledRate, shortRampSeconds);
     ceilingGainSmoother.reset (oversampledRate, shortRampSeconds);
     autoLevelGainSmoother.reset (oversampledRate, autoLevelRampSeconds);
     jumpToSettings (settings);
@@ -75,7 +75,7 @@ void OutputStage::applySettings (const OutputSettings& settings, SettingsMove mo
 {
     moveSmoother (makeupGainSmoother, makeupTarget (settings), move);
     moveSmoother (outputGainSmoother, dbToGain (settings.outputGainDb), move);
-    moveSmoother (softClipMixSmoother, settings.softClip ? 1.0f : 0.0f, move);
+    softClipMix.moveTo (settings.softClip, move);
     moveSmoother (ceilingGainSmoother, dbToGain (settings.ceilingDb), move);
 }
 
@@ -122,7 +122,7 @@ void OutputStage::process (juce::AudioBuffer<float>& oversampled, const OutputSe
         const float o = outputGainSmoother.getNextValue();
         const float m = makeupGainSmoother.getNextValue();
         const float autoGain = autoLevelGainSmoother.getNextValue();
-        const float mix = softClipMixSmoother.getNextValue();
+        const float mix = softClipMix.next();
         const float ceilingGain = ceilingGainSmoother.getNextValue();
         const float g = m * o;
         const float knee = softClipKnee (ceilingGain);

@@ -48,7 +48,7 @@ private:
     MultiplicativeSmoother makeupGainSmoother { 1.0f };
     MultiplicativeSmoother outputGainSmoother { 1.0f };
     MultiplicativeSmoother autoLevelGainSmoother { 1.0f };
-    LinearSmoother softClipMixSmoother { 0.0f };
+    OnOffFade softClipMix;
     LinearSmoother ceilingGainSmoother { 0.0f };
     float inputLevelAverage = 0.0f;
     float outputLevelAverage = 0.0f;
