@@ -88,12 +88,77 @@ void TarnwickMeter::paint (juce::Graphics& g)
     const float barTop = isReduction ? 36.0f : 31.0f;
     const float barHeight = isReduction ? 15.0f : 10.0f;
 
+    paintCachedFrame (g, barTop, barHeight);
+
+    if (isReduction)
+        paintReductionPart (g, barTop, barHeight);
+    else
+        paintLevelPart (g, barTop, barHeight);
+}
+
+void TarnwickMeter::paintWithoutFrameCache (juce::Graphics& g) const
+{
+    const bool isReduction = mode == reduction;
+    const float barTop = isReduction ? 36.0f : 31.0f;
+    const float barHeight = isReduction ? 15.0f : 10.0f;
+
     paintFrame (g, barTop, barHeight);
 
     if (isReduction)
         paintReductionPart (g, barTop, barHeight);
     else
         paintLevelPart (g, barTop, barHeight);
+}
+
+// The meters repaint on every refresh tick. Copying the frame from an image costs a fraction of
+// drawing its gradients again; the copy lands exactly on whole screen pixels because the image is
+// rendered at the screen's pixel scale and with the fraction of a pixel at which the meter's origin
+// lies, so the result matches drawing the frame directly.
+void TarnwickMeter::paintCachedFrame (juce::Graphics& g, float barTop, float barHeight)
+{
+    const auto pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! (pixelScale > 0.0f) || getWidth() <= 0 || getHeight() <= 0)
+    {
+        paintFrame (g, barTop, barHeight);
+        return;
+    }
+
+    // Where the meter's origin falls on the screen's pixels: its place in the top-level component
+    // (whose own origin is a whole pixel), times the scale between that component and the screen,
+    // which is the context's pixel scale without the scaling of the components in between. Only
+    // the fraction of a pixel matters.
+    const auto* top = getTopLevelComponent();
+    juce::Point<float> origin;
+    if (top != this)
+    {
+        const auto unit = top->getLocalArea (this, juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f));
+        const auto componentScale = unit.getWidth();
+        origin = unit.getPosition() * (componentScale > 0.0f ? pixelScale / componentScale : pixelScale);
+    }
+    const juce::Point<float> fraction (origin.x - std::floor (origin.x), origin.y - std::floor (origin.y));
+
+    if (! frameCache.isValid() || frameCacheScale != pixelScale || frameCacheOffset != fraction
+        || frameCacheBounds != getLocalBounds())
+    {
+        const auto width = (int) std::ceil ((float) getWidth() * pixelScale + 1.0f);
+        const auto height = (int) std::ceil ((float) getHeight() * pixelScale + 1.0f);
+        frameCache = juce::Image (juce::Image::ARGB, width, height, true);
+        {
+            juce::Graphics cacheGraphics (frameCache);
+            cacheGraphics.addTransform (juce::AffineTransform::scale (pixelScale).translated (fraction));
+            cacheGraphics.reduceClipRegion (getLocalBounds());
+            paintFrame (cacheGraphics, barTop, barHeight);
+        }
+        frameCacheScale = pixelScale;
+        frameCacheOffset = fraction;
+        frameCacheBounds = getLocalBounds();
+    }
+
+    // The copy is meant to land on whole pixels; rounding errors of the transforms must not turn it
+    // into a resampled (and slightly blurred) drawing, so the framework may only round the offset.
+    juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (frameCache, juce::AffineTransform::translation (-fraction.x, -fraction.y).scaled (1.0f / pixelScale));
 }
 
 void TarnwickMeter::paintFrame (juce::Graphics& g, float barTop, float barHeight) const

@@ -42,6 +42,9 @@ public:
 
     void paint (juce::Graphics& g) override;
 
+    // The same picture as paint, with the frame drawn afresh instead of copied from its image.
+    void paintWithoutFrameCache (juce::Graphics& g) const;
+
     // The readout texts: the larger displayed level of a level meter ("-100.0 dBFS" in silence)
     // and the displayed reduction of a reduction meter ("6.0 dB").
     juce::String getReadoutText() const;
@@ -70,6 +73,7 @@ private:
     static void advanceChannel (ChannelState channel, float newDb) noexcept;
 
     void paintFrame (juce::Graphics& g, float barTop, float barHeight) const;
+    void paintCachedFrame (juce::Graphics& g, float barTop, float barHeight);
     void paintLevelPart (juce::Graphics& g, float barTop, float barHeight) const;
     void paintReductionPart (juce::Graphics& g, float barTop, float barHeight) const;
     static void drawChannelBar (juce::Graphics& g, juce::Rectangle<float> bar, float fillFraction, float markerDb,
@@ -84,6 +88,14 @@ private:
     float peakLeftDb = floorDb, peakRightDb = floorDb;
     int peakHoldLeft = 0, peakHoldRight = 0;
     bool clipLeft = false, clipRight = false;
+
+    // The frame (panel, glow, title, empty bar tracks) never changes for a given size, but its
+    // gradients are most of a repaint; it is kept as an image at the screen's pixel resolution,
+    // rendered with the same sub-pixel placement as the meter has on screen.
+    juce::Image frameCache;
+    float frameCacheScale = 0.0f;
+    juce::Point<float> frameCacheOffset;
+    juce::Rectangle<int> frameCacheBounds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnwickMeter)
 };

@@ -1,5 +1,7 @@
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
 
+#include "editor/QuellbrookTarnwickAudioProcessorEditor.h"
+#include "engine/ArdourBusWorkaround.h"
 #include "engine/StateBlock.h"
 
 QuellbrookTarnwickAudioProcessor::QuellbrookTarnwickAudioProcessor()
@@ -9,7 +11,8 @@ QuellbrookTarnwickAudioProcessor::QuellbrookTarnwickAudioProcessor()
       apvts (*this, nullptr, StateBlock::stateType, createParameterLayout())
 {
     cacheParameterPointers();
-    setCurrentProgram (0);
+    // Nobody listens yet, so there is nobody to tell on any particular thread.
+    applyProgram (0);
 }
 
 QuellbrookTarnwickAudioProcessor::~QuellbrookTarnwickAudioProcessor() = default;
@@ -29,15 +32,29 @@ juce::AudioProcessorParameter* QuellbrookTarnwickAudioProcessor::getBypassParame
     return apvts.getParameter (ParameterIds::bypass);
 }
 
-// The plug-in's own window is not built yet; without one the host shows its generic view.
-juce::AudioProcessorEditor* QuellbrookTarnwickAudioProcessor::createEditor() { return nullptr; }
+juce::AudioProcessorEditor* QuellbrookTarnwickAudioProcessor::createEditor()
+{
+    return new QuellbrookTarnwickAudioProcessorEditor (*this);
+}
 
-bool QuellbrookTarnwickAudioProcessor::hasEditor() const { return false; }
+bool QuellbrookTarnwickAudioProcessor::hasEditor() const { return true; }
 
+// Inside Ardour the plug-in offers stereo in and out alone (see ArdourBusWorkaround.h): Ardour
+// then runs it in stereo on a mono track too, feeding the voice to the left input (the right one
+// gets silence) and keeping the left output, which is the processed voice. Every other host keeps
+// the mono layouts.
 bool QuellbrookTarnwickAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return isLayoutAccepted (layouts, wrapperType == wrapperType_VST3 && ArdourBusWorkaround::isHostArdour());
+}
+
+bool QuellbrookTarnwickAudioProcessor::isLayoutAccepted (const BusesLayout& layouts, bool stereoOnly)
 {
     const auto input = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainInputChannelSet();
     const auto output = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.getMainOutputChannelSet();
+
+    if (stereoOnly)
+        return input == juce::AudioChannelSet::stereo() && output == juce::AudioChannelSet::stereo();
 
     if (input == juce::AudioChannelSet::mono())
         return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();

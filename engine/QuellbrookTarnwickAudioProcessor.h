@@ -75,6 +75,9 @@ public:
     static juce::String makeUserPresetFileName (const juce::String& name);
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    // The layout rule: mono to mono, mono to stereo, stereo to stereo; stereo to stereo alone
+    // where the host runs every bus in stereo whatever it agreed (Ardour, see the .cpp).
+    static bool isLayoutAccepted (const BusesLayout& layouts, bool stereoOnly);
 
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -111,6 +114,24 @@ public:
 
 private:
     void cacheParameterPointers();
+    // Sets all 29 parameters from a program, with host notification, then stores the index.
+    void applyProgram (int index);
+    void alignNormalisedValuesWithPlainValues();
+    void announceRestoredValues();
+
+    // Set when the host selects a program from a thread other than the message thread; the next
+    // state load then announces its values to the host once more (see ProcessorState.cpp).
+    std::atomic<bool> hostSelectedProgram { false };
+    std::array<std::atomic<float>, ParameterIds::count> restoredValues {};
+
+    struct RestoredValuesAnnouncement final : juce::AsyncUpdater
+    {
+        explicit RestoredValuesAnnouncement (QuellbrookTarnwickAudioProcessor& p) : processor (p) {}
+        ~RestoredValuesAnnouncement() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { processor.announceRestoredValues(); }
+        QuellbrookTarnwickAudioProcessor& processor;
+    };
+
     void prepareWhileLocked (double sampleRate, int samplesPerBlock);
     void rebuildOversampling (int samplesPerBlock);
     int computeLatencySamples() const;
@@ -137,6 +158,9 @@ private:
     // Serialises every re-prepare (the host's prepareToPlay and the oversampling switch) so that
     // two never overlap. Never taken on the audio thread.
     std::mutex prepareMutex;
+
+    // Last, so it is cancelled before anything it reads is destroyed.
+    RestoredValuesAnnouncement restoredValuesAnnouncement { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuellbrookTarnwickAudioProcessor)
 };

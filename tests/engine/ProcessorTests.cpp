@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/ArdourBusWorkaround.h"
+
 #include "support/ProcessorHarness.h"
 
 using juce::AudioChannelSet;
@@ -40,18 +42,18 @@ TEST (Processor, BusLayoutRule)
     struct Case
     {
         AudioChannelSet input, output;
-        bool accepted;
+        bool accepted, acceptedInArdour;
     };
     const Case cases[] = {
-        { AudioChannelSet::mono(), AudioChannelSet::mono(), true },
-        { AudioChannelSet::mono(), AudioChannelSet::stereo(), true },
-        { AudioChannelSet::stereo(), AudioChannelSet::stereo(), true },
-        { AudioChannelSet::stereo(), AudioChannelSet::mono(), false },
-        { AudioChannelSet::disabled(), AudioChannelSet::stereo(), false },
-        { AudioChannelSet::stereo(), AudioChannelSet::disabled(), false },
-        { AudioChannelSet::discreteChannels (1), AudioChannelSet::mono(), false },
-        { AudioChannelSet::create5point1(), AudioChannelSet::create5point1(), false },
-        { AudioChannelSet::mono(), AudioChannelSet::createLCR(), false },
+        { AudioChannelSet::mono(), AudioChannelSet::mono(), true, false },
+        { AudioChannelSet::mono(), AudioChannelSet::stereo(), true, false },
+        { AudioChannelSet::stereo(), AudioChannelSet::stereo(), true, true },
+        { AudioChannelSet::stereo(), AudioChannelSet::mono(), false, false },
+        { AudioChannelSet::disabled(), AudioChannelSet::stereo(), false, false },
+        { AudioChannelSet::stereo(), AudioChannelSet::disabled(), false, false },
+        { AudioChannelSet::discreteChannels (1), AudioChannelSet::mono(), false, false },
+        { AudioChannelSet::create5point1(), AudioChannelSet::create5point1(), false, false },
+        { AudioChannelSet::mono(), AudioChannelSet::createLCR(), false, false },
     };
 
     QuellbrookTarnwickAudioProcessor processor;
@@ -62,7 +64,34 @@ TEST (Processor, BusLayoutRule)
         layout.outputBuses.add (c.output);
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted)
             << c.input.getDescription() << " -> " << c.output.getDescription();
+        EXPECT_EQ (QuellbrookTarnwickAudioProcessor::isLayoutAccepted (layout, true), c.acceptedInArdour)
+            << c.input.getDescription() << " -> " << c.output.getDescription();
     }
+}
+
+// Only Ardour runs every bus in stereo whatever it agreed; everything else keeps mono layouts.
+TEST (Processor, RecognisesArdourByItsExecutable)
+{
+    struct Case
+    {
+        const char* path;
+        bool ardour;
+    };
+    const Case cases[] = {
+        { "/usr/lib/ardour7/ardour-7.3.0~ds0", true },    // Debian's Ardour
+        { "/opt/Ardour-8.4.0/bin/ardour8", true },
+        { "/usr/lib/ardour7/utils/ardour7-export", true },
+        { "/usr/lib/ardour7/luasession", true },           // ardour7-lua
+        { "/usr/bin/reaper", false },
+        { "/home/richardour/bin/bitwig-studio", false },
+        { "/usr/local/bin/luasession", false },
+        { "/usr/bin/carla", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ArdourBusWorkaround::isArdourExecutable (juce::File (c.path)), c.ardour) << c.path;
+
+    // Neither the test runner nor the host-level test's JUCE host is Ardour.
+    EXPECT_FALSE (ArdourBusWorkaround::isHostArdour());
 }
 
 TEST (Processor, InstancesAreIndependent)

@@ -76,6 +76,41 @@ void processOneBlock (juce::AudioPluginInstance& instance)
     instance.processBlock (buffer, midi);
 }
 
+// The plug-in's own value of a parameter, as its saved state holds it (plain units).
+double stateValue (juce::AudioPluginInstance& instance, const char* id)
+{
+    const auto chunk = componentChunk (instance);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    const auto* param = xml != nullptr ? xml->getChildByAttribute ("id", id) : nullptr;
+    return param != nullptr ? param->getDoubleAttribute ("value") : std::nan ("");
+}
+
+// The 29 parameters in host order: ID, plain range, and the values of factory programs 0 and 3.
+struct HostedParameter
+{
+    const char* id;
+    double minimum, maximum, program0, program3;
+    double normalised (double plain) const { return (plain - minimum) / (maximum - minimum); }
+};
+
+const HostedParameter hostedParameters[] = {
+    { "inputGain", -18, 18, 2.6, -4.9 },       { "lowCutMode", 0, 2, 1, 2 },
+    { "compress", 0, 100, 51.6, 90.9 },        { "compressEnabled", 0, 1, 1, 1 },
+    { "makeup", -6, 12, 0.6, 7.2 },            { "gate", 0, 100, 0, 0 },
+    { "deEsser", 0, 100, 30, 74.8 },           { "presence", 0, 100, 45, 52 },
+    { "eqMode", 0, 2, 1, 1 },                  { "eqEnabled", 0, 1, 1, 1 },
+    { "broadcastFit", 0, 100, 43.6, 67.9 },    { "broadcastFitProfile", 0, 1, 0, 0 },
+    { "spread", 0, 100, 28, 38.8 },            { "microShift", 0, 1, 1, 1 },
+    { "microShiftMode", 0, 2, 2, 0 },          { "widthTilt", -9, 9, 3.2, -3.4 },
+    { "spaceEnabled", 0, 1, 1, 1 },            { "room", 0, 100, 61.2, 11.2 },
+    { "roomMode", 0, 2, 0, 1 },                { "roomTilt", -9, 9, -8.5, 3.8 },
+    { "color", 0, 100, 65, 76.6 },             { "colorType", 0, 8, 1, 6 },
+    { "glue", 0, 100, 47.4, 78.6 },            { "densityEnabled", 0, 1, 1, 1 },
+    { "outputGain", -18, 6, 0, -2.5 },         { "autoLevel", 0, 1, 0, 1 },
+    { "softClip", 0, 1, 1, 1 },                { "ceiling", -6, -0.1, -0.3, -2.1 },
+    { "bypass", 0, 1, 0, 0 },
+};
+
 int expectedLatency (double rate, int quality)
 {
     juce::dsp::Oversampling<float> reference (2, quality == 0 ? 1 : 2,
@@ -225,10 +260,7 @@ TEST_F (PluginHost, PublishesTheFactoryProgramsAndTheProgramParameter)
     EXPECT_EQ (parameters[0]->getCurrentValueAsText(), "2.6");
 }
 
-// On Linux the plug-in runs its own message thread, so what it sets in reply to the host (the
-// values of a selected program) reaches the host's parameter cache only in the plug-in's saved
-// state and in what the host reads back from the controller after a restore. The program test
-// therefore looks at the state the host would save.
+// The plug-in's saved state follows a program the host selects.
 TEST_F (PluginHost, SelectsAProgramThroughTheProgramParameter)
 {
     auto instance = load();
@@ -327,4 +359,147 @@ TEST_F (PluginHost, StateRoundTripsThroughTheChunk)
 
     source->releaseResources();
     restored->releaseResources();
+}
+
+// The host selects a program through its program parameter, on its own thread. Once its messages
+// have run, every parameter it shows is the program's, and a value it then writes reaches the
+// plug-in even when it equals the previous program's value.
+TEST_F (PluginHost, HostSeesTheValuesOfAProgramItSelects)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    const auto& parameters = instance->getParameters();
+    ASSERT_EQ (parameters.size(), 30);
+
+    instance->setCurrentProgram (3);
+    deliverPendingMessages();
+    EXPECT_EQ (instance->getCurrentProgram(), 3);
+
+    for (int i = 0; i < 29; ++i)
+        EXPECT_NEAR (parameters[i]->getValue(), hostedParameters[i].normalised (hostedParameters[i].program3), 1.0e-6)
+            << hostedParameters[i].id;
+    EXPECT_EQ (hostParameterNamed (*instance, "Input Gain")->getCurrentValueAsText(), "-4.9");
+    EXPECT_EQ (hostParameterNamed (*instance, "Safety Ceiling")->getCurrentValueAsText(), "-2.1");
+
+    // Program 0's values, written back by the host, each reach the plug-in.
+    for (int i = 0; i < 29; ++i)
+        if (hostedParameters[i].program0 != hostedParameters[i].program3)
+            parameters[i]->setValueNotifyingHost ((float) hostedParameters[i].normalised (hostedParameters[i].program0));
+    deliverPendingMessages();
+    processOneBlock (*instance);
+
+    for (int i = 0; i < 29; ++i)
+        EXPECT_NEAR (stateValue (*instance, hostedParameters[i].id), hostedParameters[i].program0, 1.0e-5)
+            << hostedParameters[i].id;
+    instance->releaseResources();
+}
+
+// The same before any prepare, and for a program selected twice in a row with a host write in
+// between: the second selection again reaches the host's view.
+TEST_F (PluginHost, HostSeesEachProgramItSelectsAgain)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    auto* microShiftMode = hostParameterNamed (*instance, "MicroShift Mode");
+    auto* outputGain = hostParameterNamed (*instance, "Output Gain");
+    ASSERT_NE (microShiftMode, nullptr);
+    ASSERT_NE (outputGain, nullptr);
+
+    instance->setCurrentProgram (3);
+    deliverPendingMessages();
+    EXPECT_EQ (microShiftMode->getCurrentValueAsText(), "Tight");
+
+    microShiftMode->setValueNotifyingHost (1.0f);
+    outputGain->setValueNotifyingHost (0.5f);
+    deliverPendingMessages();
+    EXPECT_NEAR (stateValue (*instance, "microShiftMode"), 2.0, 1.0e-6);
+    EXPECT_NEAR (stateValue (*instance, "outputGain"), -6.0, 1.0e-5);
+
+    instance->setCurrentProgram (0);
+    deliverPendingMessages();
+    instance->setCurrentProgram (3);
+    deliverPendingMessages();
+    EXPECT_EQ (microShiftMode->getCurrentValueAsText(), "Tight");
+    EXPECT_EQ (outputGain->getCurrentValueAsText(), "-2.5");
+    EXPECT_NEAR (stateValue (*instance, "microShiftMode"), 0.0, 1.0e-6);
+    EXPECT_NEAR (stateValue (*instance, "outputGain"), -2.5, 1.0e-5);
+}
+
+// A host may leave a switch at any normalised value (0.63 reads as on). Restoring a state, or
+// selecting a program, gives every parameter the host reads exactly the value the plug-in holds.
+TEST_F (PluginHost, RestoreAndProgramLeaveNoParameterBetweenItsSteps)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved); // program 0
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    const auto& parameters = instance->getParameters();
+
+    // Each parameter a little off its grid, on the same side of the half way as program 0's value.
+    auto setOffGrid = [&] (bool useProgram3)
+    {
+        for (int i = 0; i < 29; ++i)
+        {
+            const auto& p = hostedParameters[i];
+            const auto target = p.normalised (useProgram3 ? p.program3 : p.program0);
+            const bool isSwitch = p.minimum == 0 && p.maximum == 1;
+            const auto value = isSwitch ? (target > 0.5 ? 0.63 : 0.197) : (target < 0.9 ? target + 0.01 : target - 0.01);
+            parameters[i]->setValueNotifyingHost ((float) value);
+        }
+        deliverPendingMessages();
+        processOneBlock (*instance);
+    };
+
+    setOffGrid (false);
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    deliverPendingMessages();
+    for (int i = 0; i < 29; ++i)
+        EXPECT_NEAR (parameters[i]->getValue(), hostedParameters[i].normalised (hostedParameters[i].program0), 1.0e-6)
+            << "restore: " << hostedParameters[i].id;
+
+    setOffGrid (true);
+    instance->setCurrentProgram (3);
+    deliverPendingMessages();
+    for (int i = 0; i < 29; ++i)
+        EXPECT_NEAR (parameters[i]->getValue(), hostedParameters[i].normalised (hostedParameters[i].program3), 1.0e-6)
+            << "program: " << hostedParameters[i].id;
+    instance->releaseResources();
+}
+
+// As a host opening a session: it selects the saved program, then loads the saved state at once.
+// The state's values win, in the plug-in and in what the host shows, also after blocks have run.
+TEST_F (PluginHost, StateLoadedRightAfterAProgramSelectionWins)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+    source->setCurrentProgram (6);
+    deliverPendingMessages();
+    hostParameterNamed (*source, "Output Gain")->setValueNotifyingHost (0.5f); // -6 dB
+    deliverPendingMessages();
+    processOneBlock (*source);
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+    ASSERT_NEAR (stateValue (*source, "outputGain"), -6.0, 1.0e-5);
+
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+    instance->setCurrentProgram (6);
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    for (int i = 0; i < 4; ++i)
+    {
+        processOneBlock (*instance);
+        deliverPendingMessages();
+    }
+
+    EXPECT_EQ (hostParameterNamed (*instance, "Output Gain")->getCurrentValueAsText(), "-6.0");
+    EXPECT_EQ (hostParameterNamed (*instance, "Input Gain")->getCurrentValueAsText(), "-2.5");
+    EXPECT_NEAR (stateValue (*instance, "outputGain"), -6.0, 1.0e-5);
+    EXPECT_EQ (instance->getCurrentProgram(), 6);
+    instance->releaseResources();
 }

@@ -441,7 +441,9 @@ TEST (DensityChain, JumpAndResetEndACrossfade)
         {
             ASSERT_EQ (stream.output[0][(size_t) from + k], fresh.output[0][k]) << k;
             if (! c.target.densityEnabled)
+            {
                 ASSERT_EQ (stream.output[0][(size_t) from + k], stream.input[0][(size_t) from + k]) << k;
+            }
         }
     }
 }

@@ -294,8 +294,10 @@ TEST (BroadcastFit, CorrectionsDecayWithTheirTimeConstantWhenTheVoiceStops)
             atGate = fit.getBandCorrectionsDb();
         }
         if (gateClosed >= 0 && i == gateClosed + (int) (0.52 * rate))
+        {
             for (int k = 0; k < 5; ++k)
                 EXPECT_NEAR (fit.getBandCorrectionsDb()[(size_t) k], atGate[(size_t) k] * std::exp (-1.0f), 0.01f) << k;
+        }
     }
     EXPECT_GE (gateClosed, 32966 - 2);
     EXPECT_LE (gateClosed, 32966 + 64);

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include "editor/StateFingerprint.h"
+#include "support/EditorHarness.h"
+
+namespace id = ParameterIds;
+
+namespace
+{
+juce::StringArray factoryEntries (QuellbrookTarnwickAudioProcessor& processor)
+{
+    juce::StringArray entries { "#FACTORY PRESETS" };
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+        entries.add (juce::String (i + 1) + ":" + processor.getProgramName (i));
+    return entries;
+}
+
+// Writes a user preset file holding the processor's state after the given changes.
+template <typename Changes>
+void saveUserPreset (EditorHarness& h, const juce::String& name, Changes&& changes)
+{
+    juce::MemoryBlock before;
+    h.processor.getStateInformation (before);
+    changes();
+    ASSERT_TRUE (h.processor.saveUserPreset (name));
+    h.processor.setStateInformation (before.getData(), (int) before.getSize());
+}
+} // namespace
+
+TEST (EditorPresetBox, WithoutUserPresetsOnlyTheFactoryProgramsAreListed)
+{
+    EditorHarness h;
+    EXPECT_EQ (h.menuEntries(), factoryEntries (h.processor));
+    EXPECT_EQ (h.presetBox().getSelectedId(), 1);
+    EXPECT_EQ (h.presetBox().getText(), h.processor.getProgramName (0));
+}
+
+TEST (EditorPresetBox, UserPresetsFollowASeparatorAndTheirHeadingInNaturalOrder)
+{
+    EditorHarness h (false);
+    for (const auto* name : { "Voice 10", "Voice 2", "alpha", "Beta" })
+        ASSERT_TRUE (h.processor.saveUserPreset (name));
+    h.processor.setCurrentProgram (4);
+    h.openEditor();
+
+    auto expected = factoryEntries (h.processor);
+    expected.addArray ({ "---", "#USER PRESETS", "1000:alpha", "1001:Beta", "1002:Voice 2", "1003:Voice 10" });
+    EXPECT_EQ (h.menuEntries(), expected);
+    EXPECT_EQ (h.presetBox().getSelectedId(), 5);
+}
+
+TEST (EditorPresetBox, ChoosingAFactoryProgramAppliesItAndMarksItClean)
+{
+    EditorHarness h;
+    h.setPlain (id::compress, 80.0f);
+    h.tick();
+    ASSERT_TRUE (h.marker().isVisible());
+
+    h.presetBox().setSelectedId (3, juce::sendNotificationSync);
+
+    EXPECT_EQ (h.processor.getCurrentProgram(), 2);
+    EXPECT_FLOAT_EQ (h.plain (id::compress), QuellbrookTarnwickAudioProcessor::getFactoryPreset (2).values[id::compressIndex]);
+    EXPECT_FALSE (h.marker().isVisible());
+    h.tick();
+    EXPECT_FALSE (h.marker().isVisible());
+    EXPECT_EQ (h.presetBox().getSelectedId(), 3);
+}
+
+TEST (EditorPresetBox, ChoosingAUserPresetLoadsItsValuesProgramAndQuality)
+{
+    EditorHarness h (false);
+    saveUserPreset (h, "Night Talk", [&h]
+    {
+        h.processor.setCurrentProgram (5);
+        h.processor.setOversamplingQuality (1);
+        h.setPlain (id::glue, 42.0f);
+    });
+    h.openEditor();
+    ASSERT_EQ (h.processor.getCurrentProgram(), 0);
+
+    h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+
+    EXPECT_EQ (h.processor.getCurrentProgram(), 5);
+    EXPECT_EQ (h.processor.getOversamplingQuality(), 1);
+    EXPECT_NEAR (h.plain (id::glue), 42.0f, 1e-4f);
+    h.tick();
+    EXPECT_FALSE (h.marker().isVisible());
+    EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
+
+    // The box stays on the user preset while the host changes programs.
+    h.processor.setCurrentProgram (2);
+    h.tick();
+    EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
+}
+
+TEST (EditorPresetBox, ArrowsStepFromTheProcessorsProgramAndWrapAround)
+{
+    struct Case
+    {
+        int from;
+        int button;
+        int expectedProgram;
+    };
+    const Case cases[] = {
+        { 0, EditorHarness::previousButton, 6 },
+        { 6, EditorHarness::nextButton, 0 },
+        { 3, EditorHarness::previousButton, 2 },
+        { 3, EditorHarness::nextButton, 4 },
+    };
+
+    EditorHarness h;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + (c.button == EditorHarness::nextButton ? " >" : " <"));
+        h.presetBox().setSelectedId (c.from + 1, juce::sendNotificationSync);
+        h.setPlain (id::outputGain, 3.5f); // a change the step must replace
+
+        h.click (c.button);
+
+        EXPECT_EQ (h.processor.getCurrentProgram(), c.expectedProgram);
+        EXPECT_EQ (h.presetBox().getSelectedId(), c.expectedProgram + 1);
+        EXPECT_FLOAT_EQ (h.plain (id::outputGain),
+                         QuellbrookTarnwickAudioProcessor::getFactoryPreset (c.expectedProgram).values[id::outputGainIndex]);
+        h.tick();
+        EXPECT_FALSE (h.marker().isVisible());
+    }
+}
+
+TEST (EditorPresetBox, AfterAUserPresetTheArrowsGoOnFromItsStoredProgram)
+{
+    EditorHarness h (false);
+    saveUserPreset (h, "Promo", [&h] { h.processor.setCurrentProgram (4); });
+    h.openEditor();
+
+    h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+    ASSERT_EQ (h.processor.getCurrentProgram(), 4);
+
+    h.click (EditorHarness::nextButton);
+    EXPECT_EQ (h.processor.getCurrentProgram(), 5);
+    EXPECT_EQ (h.presetBox().getSelectedId(), 6);
+}
+
+TEST (EditorPresetBox, OversamplingButtonsSetTheQualityAndShowIt)
+{
+    EditorHarness h;
+    h.processor.prepareToPlay (48000.0, 256);
+    auto& x2 = h.button (EditorHarness::oversampling2x);
+    auto& x4 = h.button (EditorHarness::oversampling4x);
+    EXPECT_EQ (x2.getButtonText(), juce::String::fromUTF8 ("\xc3\x97" "2"));
+    EXPECT_TRUE (x2.getToggleState());
+    EXPECT_FALSE (x4.getToggleState());
+
+    struct Step
+    {
+        int button;
+        int quality;
+    };
+    for (const auto& step : { Step { EditorHarness::oversampling4x, 1 }, Step { EditorHarness::oversampling4x, 1 },
+                              Step { EditorHarness::oversampling2x, 0 } })
+    {
+        h.click (step.button);
+        EXPECT_EQ (h.processor.getOversamplingQuality(), step.quality);
+        EXPECT_EQ (x2.getToggleState(), step.quality == 0);
+        EXPECT_EQ (x4.getToggleState(), step.quality == 1);
+    }
+
+    // A real click never flips a button by itself.
+    x2.triggerClick();
+    MessagePump::deliverPending();
+    EXPECT_TRUE (x2.getToggleState());
+    EXPECT_FALSE (x4.getToggleState());
+}
+
+TEST (EditorPresetBox, OversamplingButtonsFollowAQualityChangedElsewhereOnTheNextTick)
+{
+    EditorHarness h (false);
+    saveUserPreset (h, "High", [&h] { h.processor.setOversamplingQuality (1); });
+    h.openEditor();
+
+    h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+    ASSERT_EQ (h.processor.getOversamplingQuality(), 1);
+    h.tick();
+    EXPECT_FALSE (h.button (EditorHarness::oversampling2x).getToggleState());
+    EXPECT_TRUE (h.button (EditorHarness::oversampling4x).getToggleState());
+
+    // A host restoring a state with the other quality.
+    h.processor.setOversamplingQuality (0);
+    h.tick();
+    EXPECT_TRUE (h.button (EditorHarness::oversampling2x).getToggleState());
+    EXPECT_FALSE (h.button (EditorHarness::oversampling4x).getToggleState());
+}
+
+TEST (EditorPresetBox, AUserPresetThatCannotBeLoadedLeavesEverythingAsItWas)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void (const juce::File&)> spoil;
+    };
+    const Case cases[] = {
+        { "garbage", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("this is not a preset")); } },
+        { "empty", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ({})); } },
+        { "deleted", [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EditorHarness h (false);
+        saveUserPreset (h, "Broken", [&h] { h.setPlain (id::room, 77.0f); });
+        h.processor.setCurrentProgram (2);
+        h.openEditor();
+        ASSERT_EQ (h.presetBox().getSelectedId(), 3);
+
+        // A change of the user's, and A/B in use on slot B.
+        h.setPlain (id::compress, 12.0f);
+        h.click (EditorHarness::compareB);
+        h.setPlain (id::compress, 20.0f);
+
+        // Spoiled after the box was filled.
+        c.spoil (QuellbrookTarnwickAudioProcessor::getUserPresetFolder().getChildFile ("Broken.tarnwickpreset"));
+        const auto stateBefore = makeStateFingerprint (h.processor, h.processor.getOversamplingQuality());
+
+        h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+
+        EXPECT_EQ (h.presetBox().getSelectedId(), 3);
+        EXPECT_EQ (h.processor.getCurrentProgram(), 2);
+        EXPECT_EQ (makeStateFingerprint (h.processor, h.processor.getOversamplingQuality()), stateBefore);
+        EXPECT_TRUE (h.menuEntries().contains ("1000:Broken  (could not be loaded)")) << h.menuEntries().joinIntoString (" | ");
+
+        // Not marked clean: the user's change still shows.
+        h.tick();
+        EXPECT_TRUE (h.marker().isVisible());
+
+        // The A/B slots were kept: A still holds the state of the first press.
+        h.click (EditorHarness::compareA);
+        EXPECT_FLOAT_EQ (h.plain (id::compress), 12.0f);
+        h.click (EditorHarness::compareB);
+        EXPECT_FLOAT_EQ (h.plain (id::compress), 20.0f);
+    }
+}
+
+TEST (EditorPresetBox, AChoiceWhoseChangeMessageIsStillQueuedIsNotTakenBackByATick)
+{
+    EditorHarness h;
+    h.setPlain (id::compress, 12.0f);
+
+    // The menu hands its result on asynchronously, like this.
+    h.presetBox().setSelectedId (5, juce::sendNotificationAsync);
+    h.tick();
+    EXPECT_EQ (h.presetBox().getSelectedId(), 5);
+
+    MessagePump::deliverPending();
+    EXPECT_EQ (h.processor.getCurrentProgram(), 4);
+    EXPECT_FLOAT_EQ (h.plain (id::compress), QuellbrookTarnwickAudioProcessor::getFactoryPreset (4).values[id::compressIndex]);
+}

@@ -1,0 +1,417 @@
+// Opens TARNWICK's window in a real desktop window on an X display, through JUCE's VST3 hosting,
+// and looks at what the X server shows. Runs where DISPLAY is set (CI runs it on a virtual display
+// with a window manager, see run-with-display.sh); elsewhere it is skipped, unless
+// TARNWICK_REQUIRE_DISPLAY is set, in which case a missing display is a failure.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <map>
+#include <vector>
+
+// Xlib's macros collide with the framework's names; nothing below uses them.
+#undef Bool
+#undef None
+#undef Status
+#undef Success
+
+namespace
+{
+std::vector<std::string>& xErrors()
+{
+    static std::vector<std::string> errors;
+    return errors;
+}
+
+int recordXError (Display* display, XErrorEvent* event)
+{
+    char text[128] = {};
+    XGetErrorText (display, event->error_code, text, (int) sizeof (text));
+    xErrors().push_back (std::string (text) + " (request " + std::to_string ((int) event->request_code) + "."
+                         + std::to_string ((int) event->minor_code) + ", resource " + std::to_string (event->resourceid) + ")");
+    return 0;
+}
+
+// Our own connection to the display, to look at the windows as the server holds them.
+struct XConnection
+{
+    XConnection() : display (XOpenDisplay (nullptr)) {}
+    ~XConnection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+    Display* display;
+};
+
+bool windowManagerRunning (Display* display)
+{
+    const auto atom = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (atom == 0L)
+        return false;
+
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const auto result = XGetWindowProperty (display, DefaultRootWindow (display), atom, 0, 1, False, XA_WINDOW, &type,
+                                            &format, &count, &after, &data);
+    const bool present = result == 0 && data != nullptr && count == 1;
+    if (data != nullptr)
+        XFree (data);
+    return present;
+}
+
+// Every viewable window below the given one, with its size.
+void collectViewableDescendants (Display* display, Window window, std::vector<std::pair<Window, XWindowAttributes>>& into)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        return;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+        {
+            into.emplace_back (children[i], attributes);
+            collectViewableDescendants (display, children[i], into);
+        }
+    }
+    if (children != nullptr)
+        XFree (children);
+}
+
+// What the screen shows over the window: read from the root window, so it is the composed picture.
+juce::Image captureFromScreen (Display* display, Window window, int width, int height)
+{
+    const auto root = DefaultRootWindow (display);
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates (display, window, root, 0, 0, &x, &y, &child);
+
+    auto* xImage = XGetImage (display, root, x, y, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
+    if (xImage == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::RGB, width, height, false);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+        {
+            const auto pixel = XGetPixel (xImage, column, row);
+            image.setPixelAt (column, row,
+                              juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
+                                            (juce::uint8) (pixel & 0xff)));
+        }
+    XDestroyImage (xImage);
+    return image;
+}
+
+// The share of pixels that differ from the most common colour, and the number of colours seen.
+std::pair<double, size_t> contentMeasure (const juce::Image& image)
+{
+    std::map<juce::uint32, int> counts;
+    for (int y = 0; y < image.getHeight(); y += 2)
+        for (int x = 0; x < image.getWidth(); x += 2)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    int total = 0, most = 0;
+    for (const auto& entry : counts)
+    {
+        total += entry.second;
+        most = std::max (most, entry.second);
+    }
+    return { total > 0 ? 1.0 - (double) most / total : 0.0, counts.size() };
+}
+
+void saveArtefact (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (TARNWICK_TEST_ARTEFACT_DIR);
+    folder.createDirectory();
+    auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    if (stream.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+// A temporary home folder, so the window opens at its default scale and writes nothing real.
+struct ScopedHome
+{
+    ScopedHome()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("tarnwick-window-home", {}, false))
+    {
+        folder.createDirectory();
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        if (previous.empty())
+            unsetenv ("HOME");
+        else
+            setenv ("HOME", previous.c_str(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File folder;
+    std::string previous;
+};
+
+class HostWindow : public juce::DocumentWindow
+{
+public:
+    explicit HostWindow (juce::AudioProcessorEditor* editor)
+        : juce::DocumentWindow ("TARNWICK", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (true);
+        setContentOwned (editor, true);
+        setTopLeftPosition (40, 40);
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override {}
+};
+} // namespace
+
+TEST (RealWindow, OpensTheEditorOnTheDesktopDrawsItAndClosesAgainWithoutXErrors)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("TARNWICK_REQUIRE_DISPLAY", {}).isNotEmpty())
+            FAIL() << "no X display although one is required";
+        GTEST_SKIP() << "no X display";
+    }
+
+    XConnection x;
+    ASSERT_NE (x.display, nullptr) << "cannot connect to the X display";
+
+    // The window manager starts beside us; give it a few seconds to take the screen.
+    for (int i = 0; i < 100 && ! windowManagerRunning (x.display); ++i)
+        juce::Thread::sleep (50);
+    EXPECT_TRUE (windowManagerRunning (x.display)) << "no window manager on the display";
+
+    ScopedHome home;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, TARNWICK_VST3_BUNDLE);
+    ASSERT_EQ (types.size(), 1);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    ASSERT_TRUE (instance->hasEditor());
+    instance->prepareToPlay (48000.0, 512);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE ("opening " + std::to_string (round + 1));
+        auto* editor = instance->createEditorIfNeeded();
+        ASSERT_NE (editor, nullptr);
+        auto window = std::make_unique<HostWindow> (editor);
+
+        // Once both copies of the framework (ours and the plug-in's) have set up their X handling,
+        // every X error of the process reaches us; the check below makes sure nothing took the
+        // handler back while the window was up.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        XSetErrorHandler (recordXError);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (800);
+
+        EXPECT_EQ (editor->getWidth(), 1412);
+        EXPECT_EQ (editor->getHeight(), 900);
+
+        // The plug-in's own X window, embedded in the host's, is 1412 x 900 pixels at 100 %.
+        auto* peer = window->getPeer();
+        ASSERT_NE (peer, nullptr);
+        XSync (x.display, False);
+        std::vector<std::pair<Window, XWindowAttributes>> windows;
+        collectViewableDescendants (x.display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle(), windows);
+        const auto pluginWindow = std::find_if (windows.begin(), windows.end(), [] (const auto& w)
+                                                { return w.second.width == 1412 && w.second.height == 900; });
+        ASSERT_NE (pluginWindow, windows.end()) << "no viewable 1412 x 900 window inside the host window";
+
+        const auto screenshot = captureFromScreen (x.display, pluginWindow->first, 1412, 900);
+        ASSERT_TRUE (screenshot.isValid());
+        ASSERT_EQ (screenshot.getWidth(), 1412);
+        ASSERT_EQ (screenshot.getHeight(), 900);
+        saveArtefact (screenshot, "real_window_100_open" + juce::String (round + 1));
+
+        const auto [shareOffBackground, colours] = contentMeasure (screenshot);
+        EXPECT_GT (shareOffBackground, 0.05) << "the window looks blank";
+        EXPECT_GT (colours, 200u) << "the window looks blank";
+
+        window.reset(); // closing the view deletes the editor, as a host does
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        XSync (x.display, False);
+        EXPECT_EQ (instance->getActiveEditor(), nullptr);
+        EXPECT_EQ (XSetErrorHandler (recordXError), &recordXError) << "the X error handler was replaced";
+    }
+
+    instance->releaseResources();
+    instance.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    for (const auto& e : xErrors())
+        ADD_FAILURE() << "X error: " << e;
+}
+
+namespace
+{
+// Real input through the X server's test extension, the way a user's mouse and keyboard reach
+// the window (xdotool). The plug-in sees the events while the message loop runs.
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::ChildProcess process;
+    auto command = arguments;
+    command.insert (0, "xdotool");
+    if (! process.start (command))
+        return false;
+
+    for (int i = 0; i < 200 && process.isRunning(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return ! process.isRunning() && process.getExitCode() == 0;
+}
+
+// Moves the pointer to a point of the screen and clicks the left button there.
+bool clickAt (juce::Point<int> screenPoint)
+{
+    return xdotool ({ "mousemove", "--sync", juce::String (screenPoint.x), juce::String (screenPoint.y), "click", "1" });
+}
+
+// The share of pixels inside the area that differ noticeably between two captures.
+double changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                    + std::abs (p.getBlue() - q.getBlue()) > 24)
+                ++changed;
+        }
+    return (double) changed / (double) (area.getWidth() * area.getHeight());
+}
+
+juce::AudioProcessorParameter* hostParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+    return nullptr;
+}
+} // namespace
+
+TEST (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("TARNWICK_REQUIRE_DISPLAY", {}).isNotEmpty())
+            FAIL() << "no X display although one is required";
+        GTEST_SKIP() << "no X display";
+    }
+
+    XConnection x;
+    ASSERT_NE (x.display, nullptr) << "cannot connect to the X display";
+    for (int i = 0; i < 100 && ! windowManagerRunning (x.display); ++i)
+        juce::Thread::sleep (50);
+
+    ScopedHome home;
+    const auto presetFolder = home.folder.getChildFile (".config/Quellbrook/TARNWICK/Presets");
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, TARNWICK_VST3_BUNDLE);
+    ASSERT_EQ (types.size(), 1);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->prepareToPlay (48000.0, 512);
+
+    auto* editor = instance->createEditorIfNeeded();
+    ASSERT_NE (editor, nullptr);
+    auto window = std::make_unique<HostWindow> (editor);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    XSync (x.display, False);
+    std::vector<std::pair<Window, XWindowAttributes>> windows;
+    collectViewableDescendants (x.display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle(), windows);
+    const auto found = std::find_if (windows.begin(), windows.end(), [] (const auto& w)
+                                     { return w.second.width == 1412 && w.second.height == 900; });
+    ASSERT_NE (found, windows.end()) << "no viewable 1412 x 900 window inside the host window";
+    const auto pluginWindow = found->first;
+
+    int originX = 0, originY = 0;
+    Window child = 0;
+    XTranslateCoordinates (x.display, pluginWindow, DefaultRootWindow (x.display), 0, 0, &originX, &originY, &child);
+    const auto onScreen = [originX, originY] (int designX, int designY) { return juce::Point<int> (originX + designX, originY + designY); };
+    const auto capture = [&]
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        XSync (x.display, False);
+        return captureFromScreen (x.display, pluginWindow, 1412, 900);
+    };
+
+    // Design units are pixels at 100 %: the panel and the header buttons sit where the layout says.
+    const juce::Rectangle<int> savePanel { 486, 315, 440, 184 };
+    const juce::Rectangle<int> buttonA { 421, 31, 34, 38 }, buttonB { 461, 31, 34, 38 };
+    const auto centre = [] (juce::Rectangle<int> r) { return r.getCentre(); };
+
+    const auto before = capture();
+    saveArtefact (before, "real_window_clicks_before");
+
+    // SAVE AS opens the panel over the middle of the window ...
+    ASSERT_TRUE (clickAt (onScreen (845 + 31, 31 + 19))) << "xdotool failed";
+    const auto withPanel = capture();
+    saveArtefact (withPanel, "real_window_clicks_save_panel");
+    EXPECT_GT (changedShare (before, withPanel, savePanel), 0.5) << "no panel appeared";
+    EXPECT_LT (changedShare (before, withPanel, { 0, 120, 480, 780 }), 0.01) << "more than the panel changed";
+
+    // ... and its CANCEL button closes it again without saving anything.
+    ASSERT_TRUE (clickAt (onScreen (savePanel.getX() + 250 + 38, savePanel.getY() + 128 + 17)));
+    const auto afterCancel = capture();
+    saveArtefact (afterCancel, "real_window_clicks_after_cancel");
+    EXPECT_LT (changedShare (before, afterCancel, savePanel), 0.01) << "the panel did not close";
+    EXPECT_FALSE (presetFolder.exists() && presetFolder.getNumberOfChildFiles (juce::File::findFiles) > 0);
+
+    // A -> B: the first press of B takes the current state along and lights B instead of A.
+    auto* room = hostParameter (*instance, "Room");
+    ASSERT_NE (room, nullptr);
+    room->setValueNotifyingHost (0.25f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    ASSERT_TRUE (clickAt (onScreen (centre (buttonB).x, centre (buttonB).y)));
+    const auto onB = capture();
+    saveArtefact (onB, "real_window_clicks_on_b");
+    EXPECT_GT (changedShare (afterCancel, onB, buttonA.reduced (6)), 0.3) << "A did not go dark";
+    EXPECT_GT (changedShare (afterCancel, onB, buttonB.reduced (6)), 0.3) << "B did not light up";
+    EXPECT_NEAR (room->getValue(), 0.25f, 1.0e-4f);
+
+    // A change made on B, then A brings back the state of the first press, as the host sees it.
+    room->setValueNotifyingHost (0.75f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    ASSERT_TRUE (clickAt (onScreen (centre (buttonA).x, centre (buttonA).y)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_NEAR (room->getValue(), 0.25f, 1.0e-4f);
+
+    ASSERT_TRUE (clickAt (onScreen (centre (buttonB).x, centre (buttonB).y)));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_NEAR (room->getValue(), 0.75f, 1.0e-4f);
+
+    window.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    instance->releaseResources();
+    instance.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
