@@ -8,7 +8,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/SpeechSignal.h"
-#include "engine/stages/DensityChain.h"
+#include "engine/stages/density/DensityChain.h"
 
 #include <cmath>
 

@@ -8,12 +8,26 @@
 #include "engine/ParameterIds.h"
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace
 {
 void setPlain (QuellbrookTarnwickAudioProcessor& p, const char* id, float value)
 {
     auto* parameter = p.apvts.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+// The given percentile of the recorded block times, as a plain counter.
+void reportPercentile (benchmark::State& state, std::vector<double>& times, double fraction, const char* name)
+{
+    if (times.empty())
+        return;
+    const auto index = std::min (times.size() - 1, (size_t) (fraction * (double) times.size()));
+    std::nth_element (times.begin(), times.begin() + (std::ptrdiff_t) index, times.end());
+    state.counters[name] = benchmark::Counter (times[index]);
 }
 
 void reportRate (benchmark::State& state, double sampleRate, int blockSize)
@@ -44,13 +58,22 @@ void BM_ProcessorAllSections (benchmark::State& state)
     juce::MidiBuffer midi;
     SignalLoop loop (speech);
 
+    // Each block's own time as well, for the worst blocks a host would see (99th percentile).
+    std::vector<double> blockMicroseconds;
+    blockMicroseconds.reserve (1 << 16);
+
     for (auto _ : state)
     {
         loop.copyNextBlockInto (block);
+        const auto start = std::chrono::steady_clock::now();
         processor.processBlock (block, midi);
+        const auto end = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize (block.getReadPointer (0));
+        if (blockMicroseconds.size() < blockMicroseconds.capacity())
+            blockMicroseconds.push_back (std::chrono::duration<double, std::micro> (end - start).count());
     }
     reportRate (state, sampleRate, blockSize);
+    reportPercentile (state, blockMicroseconds, 0.99, "p99_block_us");
 }
 
 void BM_BareOversampler (benchmark::State& state)

@@ -5,7 +5,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/SpeechSignal.h"
-#include "engine/stages/SoftGate.h"
+#include "engine/stages/voice/SoftGate.h"
 
 namespace
 {

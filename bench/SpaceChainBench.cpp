@@ -6,7 +6,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/SpeechSignal.h"
-#include "engine/stages/SpaceChain.h"
+#include "engine/stages/space/SpaceChain.h"
 
 namespace
 {

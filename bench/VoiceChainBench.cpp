@@ -5,7 +5,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/SpeechSignal.h"
-#include "engine/stages/VoiceChain.h"
+#include "engine/stages/voice/VoiceChain.h"
 
 namespace
 {

@@ -123,3 +123,18 @@ DensitySettings QuellbrookTarnwickAudioProcessor::getDensitySettings() const noe
     s.densityEnabled = switchOn (id::densityEnabledIndex);
     return s;
 }
+
+OutputSettings QuellbrookTarnwickAudioProcessor::getOutputSettings() const noexcept
+{
+    namespace id = ParameterIds;
+    OutputSettings s;
+    s.inputGainDb = rawValue (id::inputGainIndex);
+    s.makeupDb = rawValue (id::makeupIndex);
+    s.compressEnabled = switchOn (id::compressEnabledIndex);
+    s.outputGainDb = rawValue (id::outputGainIndex);
+    s.autoLevel = switchOn (id::autoLevelIndex);
+    s.softClip = switchOn (id::softClipIndex);
+    s.ceilingDb = rawValue (id::ceilingIndex);
+    s.bypass = switchOn (id::bypassIndex);
+    return s;
+}

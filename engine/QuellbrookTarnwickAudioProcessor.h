@@ -10,11 +10,15 @@
 
 #include "engine/FactoryPresets.h"
 #include "engine/ParameterIds.h"
-#include "engine/stages/DensityChain.h"
-#include "engine/stages/SoftGate.h"
-#include "engine/stages/SpaceChain.h"
+#include "engine/stages/density/DensityChain.h"
+#include "engine/stages/dsp/HalfBandOversampler.h"
+#include "engine/stages/voice/SoftGate.h"
+#include "engine/stages/space/SpaceChain.h"
 #include "engine/stages/StageSettings.h"
-#include "engine/stages/VoiceChain.h"
+#include "engine/stages/voice/VoiceChain.h"
+#include "engine/stages/output/BypassCrossfade.h"
+#include "engine/stages/output/InputGain.h"
+#include "engine/stages/output/OutputStage.h"
 
 // The plug-in's audio processor: owns the parameters, the four stages and every buffer and
 // smoother of the audio path, and is the editor's only way into the engine.
@@ -84,6 +88,7 @@ public:
     VoiceSettings getVoiceSettings() const noexcept;
     SpaceSettings getSpaceSettings() const noexcept;
     DensitySettings getDensitySettings() const noexcept;
+    OutputSettings getOutputSettings() const noexcept;
 
     // Soft clip of one sample toward the ceiling gain: identity up to the knee, then an
     // exponential approach to the ceiling with unit slope at the knee.
@@ -132,41 +137,23 @@ private:
     int computeLatencySamples() const;
     float rawValue (int index) const noexcept { return rawParameterValues[(size_t) index]->load (std::memory_order_relaxed); }
     bool switchOn (int index) const noexcept { return rawValue (index) >= 0.5f; }
-    float makeupTarget() const noexcept;
-
-    void delayDryCopy (int numChannels, int numSamples) noexcept;
-    void updateAutoLevelTarget() noexcept;
-    float runOutputStage (juce::AudioBuffer<float>& oversampled) noexcept;
-    void updateLongTermLevels (float inputRms, float outputRms, int numSamples) noexcept;
 
     std::array<std::atomic<float>*, ParameterIds::count> rawParameterValues {};
 
-    using MultiplicativeSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
-    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
-    MultiplicativeSmoother inputGainSmoother { 1.0f };
-    MultiplicativeSmoother makeupGainSmoother { 1.0f };
-    MultiplicativeSmoother outputGainSmoother { 1.0f };
-    MultiplicativeSmoother autoLevelGainSmoother { 1.0f };
-    LinearSmoother softClipMixSmoother { 0.0f };
-    LinearSmoother ceilingGainSmoother { 0.0f };
-    LinearSmoother bypassMixSmoother { 0.0f };
-
-    VoiceChain voiceChain;
+    // The chain, in the order processBlock runs it.
+    BypassCrossfade bypass; // keeps the latency-aligned dry copy first, crossfades to it last
+    InputGain inputGain;
     SoftGate softGate;
+    VoiceChain voiceChain;
     SpaceChain spaceChain;
+    std::unique_ptr<HalfBandOversampler> oversampler;
     DensityChain densityChain;
-
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
-    juce::AudioBuffer<float> dryBuffer;
-    juce::AudioBuffer<float> dryDelayBuffer;
-    int dryDelayWritePosition = 0;
+    OutputStage outputStage;
 
     std::atomic<int> currentProgram { 0 };
     std::atomic<int> oversamplingQuality { 0 };
     double preparedSampleRate = 0.0;
     int preparedBlockSize = 0;
-    float inputLevelAverage = 0.0f;
-    float outputLevelAverage = 0.0f;
 
     // Serialises every re-prepare (the host's prepareToPlay and the oversampling switch) so that
     // two never overlap. Never taken on the audio thread.

@@ -4,6 +4,13 @@
 // raw parameter values (float unchanged, choice truncated toward zero, switch on at >= 0.5) and
 // hands them to the stages by reference.
 
+// The gate reads one value, the gate amount in percent; a plain amount converts to it.
+struct GateSettings
+{
+    GateSettings (float amount = 0.0f) noexcept : gate (amount) {}
+    float gate;
+};
+
 struct VoiceSettings
 {
     float compress = 45.0f;
@@ -35,4 +42,17 @@ struct DensitySettings
     int colorType = 1;
     float glue = 15.0f;
     bool densityEnabled = true;
+};
+
+// The path's own settings around the stages: gains, auto level, ceiling and bypass.
+struct OutputSettings
+{
+    float inputGainDb = 0.0f;
+    float makeupDb = 0.0f;
+    bool compressEnabled = true;
+    float outputGainDb = 0.0f;
+    bool autoLevel = false;
+    bool softClip = true;
+    float ceilingDb = -0.3f;
+    bool bypass = false;
 };

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bench/SpeechSignal.h"
-#include "engine/stages/VoiceChain.h"
+#include "engine/stages/voice/VoiceChain.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestSignals.h"
 

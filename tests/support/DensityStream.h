@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/stages/DensityChain.h"
+#include "engine/stages/density/DensityChain.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/stages/SpaceChain.h"
+#include "engine/stages/space/SpaceChain.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/stages/VoiceChain.h"
+#include "engine/stages/voice/VoiceChain.h"
 
 #include <cmath>
 #include <vector>

@@ -1,50 +1,109 @@
-// Replaces the global allocation functions of the test program with counting forwards to
-// malloc, so a test can see whether audio code allocated. See AllocationCounter.h.
+// Replaces the heap functions of the test program with counting forwards to the C library's own
+// allocator, so a test can see whether audio code touched the heap. See AllocationCounter.h.
+//
+// The C functions are interposed by defining them in the executable: the dynamic linker binds
+// every malloc, calloc, realloc and free in the process (the framework's included) to these, and
+// they forward to glibc's internal entry points. operator new and delete go through them too, so
+// each C++ allocation counts once.
 
 #include "support/AllocationCounter.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+void* __libc_memalign (std::size_t, std::size_t);
+void __libc_free (void*);
+}
+
 namespace
 {
-thread_local long long allocations = 0;
+// Initial-exec TLS of the executable itself: reading it never allocates, so it is safe inside
+// malloc.
+thread_local long long heapOperations = 0;
 
-void* countedAllocate (std::size_t size)
+void* allocateAligned (std::size_t alignment, std::size_t size) noexcept
 {
-    ++allocations;
+    ++heapOperations;
+    return __libc_memalign (alignment, size);
+}
+} // namespace
+
+long long allocationcounter::allocationsOnThisThread() noexcept { return heapOperations; }
+
+extern "C"
+{
+void* malloc (std::size_t size)
+{
+    ++heapOperations;
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    ++heapOperations;
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    ++heapOperations;
+    return __libc_realloc (p, size);
+}
+
+void free (void* p)
+{
+    // Releasing nothing is no heap operation (buffers that never allocated free a null pointer).
+    if (p == nullptr)
+        return;
+    ++heapOperations;
+    __libc_free (p);
+}
+
+void* memalign (std::size_t alignment, std::size_t size) { return allocateAligned (alignment, size); }
+
+void* aligned_alloc (std::size_t alignment, std::size_t size) { return allocateAligned (alignment, size); }
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+{
+    if (alignment < sizeof (void*) || (alignment & (alignment - 1)) != 0)
+        return 22; // EINVAL
+    void* p = allocateAligned (alignment, size);
+    if (p == nullptr)
+        return 12; // ENOMEM
+    *result = p;
+    return 0;
+}
+}
+
+namespace
+{
+void* newOrThrow (std::size_t size)
+{
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
 
-void* countedAllocateAligned (std::size_t size, std::align_val_t alignment)
+void* newAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 {
-    ++allocations;
-    const auto a = static_cast<std::size_t> (alignment);
-    const std::size_t rounded = ((size == 0 ? 1 : size) + a - 1) / a * a;
-    if (void* p = std::aligned_alloc (a, rounded))
+    if (void* p = allocateAligned (static_cast<std::size_t> (alignment), size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
 } // namespace
 
-long long allocationcounter::allocationsOnThisThread() noexcept { return allocations; }
-
-void* operator new (std::size_t size) { return countedAllocate (size); }
-void* operator new[] (std::size_t size) { return countedAllocate (size); }
-void* operator new (std::size_t size, std::align_val_t a) { return countedAllocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return countedAllocateAligned (size, a); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocations;
-    return std::malloc (size == 0 ? 1 : size);
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++allocations;
-    return std::malloc (size == 0 ? 1 : size);
-}
+void* operator new (std::size_t size) { return newOrThrow (size); }
+void* operator new[] (std::size_t size) { return newOrThrow (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return newAlignedOrThrow (size, a); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return newAlignedOrThrow (size, a); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return std::malloc (size == 0 ? 1 : size); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }

@@ -1,0 +1,111 @@
+#include "engine/stages/density/DensityChain.h"
+
+void DensityChain::prepare (double newSampleRate, const DensitySettings& settings)
+{
+    sampleRate = juce::jmax (1.0, newSampleRate);
+
+    colorAmount.reset (sampleRate, rampSeconds);
+    glueAmount.reset (sampleRate, rampSeconds);
+    enabledMix.prepare (sampleRate, rampSeconds);
+    colorType.prepare (sampleRate, rampSeconds);
+
+    shaper.build (sampleRate);
+    jumpToSettings (settings);
+    reset();
+}
+
+void DensityChain::jumpToSettings (const DensitySettings& settings)
+{
+    applySettings (settings, SettingsMove::jump);
+    colorType.jumpTo (ColorTypes::clamp (settings.colorType));
+}
+
+void DensityChain::applySettings (const DensitySettings& settings, SettingsMove move) noexcept
+{
+    moveSmoother (colorAmount, juce::jlimit (0.0f, 1.0f, settings.color * 0.01f), move);
+    moveSmoother (glueAmount, juce::jlimit (0.0f, 1.0f, settings.glue * 0.01f), move);
+    enabledMix.moveTo (settings.densityEnabled, move);
+}
+
+void DensityChain::reset()
+{
+    shaper.resetAll();
+    colorType.settle();
+    glue.reset();
+    currentReductionDb = 0.0f;
+}
+
+void DensityChain::setColorType (int type) noexcept
+{
+    // The old character keeps running beside the new one until the ramp reaches 1.
+    if (colorType.startTo (ColorTypes::clamp (type)))
+        shaper.resetType (colorType.currentChoice());
+}
+
+void DensityChain::process (juce::AudioBuffer<float>& buffer, const DensitySettings& settings)
+{
+    const int numChannels = juce::jmin (buffer.getNumChannels(), ColorShaper::maxChannels);
+    const int numSamples = buffer.getNumSamples();
+    if (numChannels == 0 || numSamples == 0)
+        return;
+
+    applySettings (settings, SettingsMove::ramp);
+
+    const auto clearType = [this] (int type) { shaper.resetType (type); };
+    colorType.request (ColorTypes::clamp (settings.colorType), clearType);
+
+    const bool crossfadeBlock = colorType.isCrossfading();
+    const int currentType = colorType.currentChoice();
+    const int previousType = colorType.previousChoice();
+    glue.setBlockTimes (sampleRate, settings.glue);
+    glue.setBlockMaximumAmount (std::max (glueAmount.getCurrentValue(), glueAmount.getTargetValue()));
+
+    float* channels[ColorShaper::maxChannels] = {};
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = buffer.getWritePointer (c);
+
+    float dry[ColorShaper::maxChannels] = {};
+    float coloured[ColorShaper::maxChannels] = {};
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float a = colorAmount.getNextValue();
+        const float e = enabledMix.next();
+        const float f = crossfadeBlock ? colorType.next() : 1.0f;
+
+        // Wet amount: 0 at no colour, 1 at about two thirds, 1.8 at full colour, where the
+        // character is pushed beyond a plain wet signal.
+        const float wet = (0.8f * a + 1.0f) * a;
+
+        float peak = 0.0f;
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float x = channels[c][i];
+            float y;
+
+            if (crossfadeBlock)
+            {
+                const float incoming = shaper.shapeSample (currentType, c, x);
+                const float outgoing = shaper.shapeSample (previousType, c, x);
+                y = x + ((incoming - outgoing) * f + outgoing - x) * wet;
+            }
+            else
+            {
+                y = x + (shaper.shapeSample (currentType, c, x) - x) * wet;
+            }
+
+            dry[c] = x;
+            coloured[c] = y;
+            peak = juce::jmax (peak, std::abs (y));
+        }
+
+        const float reduction = glue.processPeak (peak, glueAmount.getNextValue());
+        currentReductionDb = reduction * e;
+        const float gain = glueGainCache.get (reduction, [reduction] { return juce::Decibels::decibelsToGain (-reduction); });
+
+        for (int c = 0; c < numChannels; ++c)
+            channels[c][i] = dry[c] + (gain * coloured[c] - dry[c]) * e;
+    }
+
+    colorType.endBlock (clearType);
+}

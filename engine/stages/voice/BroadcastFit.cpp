@@ -1,0 +1,128 @@
+#include "engine/stages/voice/BroadcastFit.h"
+
+#include "engine/stages/dsp/DesignFrequency.h"
+#include "engine/stages/dsp/DspHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float bandQ = 0.62f;
+constexpr float gateDb = -52.0f;
+constexpr float limitDb = 3.5f;
+constexpr float correctionWeight = 0.58f;
+constexpr float bandMix = 0.82f;
+
+int clampProfile (int profile) noexcept { return juce::jlimit (0, 1, profile); }
+} // namespace
+
+void BroadcastFit::prepare (double sampleRate)
+{
+    // Each channel gets coefficient sets of its own.
+    for (auto& channelFilters : broadcastFitFilters)
+        for (int k = 0; k < numBands; ++k)
+            channelFilters[(size_t) k].setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (
+                sampleRate, limitDesignFrequency (sampleRate, broadcastFitBandFrequencies[(size_t) k]), bandQ));
+
+    broadbandAttack = msToCoefficient (sampleRate, 8.0f);
+    broadbandRelease = msToCoefficient (sampleRate, 180.0f);
+    bandAttack = msToCoefficient (sampleRate, 35.0f);
+    bandRelease = msToCoefficient (sampleRate, 420.0f);
+    correctionCoefficient = msToCoefficient (sampleRate, 520.0f);
+    reset();
+}
+
+void BroadcastFit::reset() noexcept
+{
+    for (auto& channelFilters : broadcastFitFilters)
+        for (auto& filter : channelFilters)
+            filter.reset();
+    bandEnvelopes.fill (0.0f);
+    bandTargetsDb.fill (0.0f);
+    bandCorrectionsDb.fill (0.0f);
+    broadbandEnvelope = 0.0f;
+    analysisCounter = 0;
+}
+
+float BroadcastFit::amountFor (float f, float enabled) noexcept
+{
+    // A long linear ramp toward 0 can end a rounding step below 0; the fractional power would make
+    // that a NaN, so the amount is held at 0 or above.
+    f = std::max (0.0f, f);
+    return std::pow (f, 0.64f) * (1.0f + 0.3f * std::max (0.0f, 2.0f * f - 1.0f)) * enabled;
+}
+
+float BroadcastFit::bandGainDb (int band, int profile, float amount) const noexcept
+{
+    return (correctionWeight * bandCorrectionsDb[(size_t) band]
+            + broadcastFitStaticOffsets[clampProfile (profile)][band])
+         * amount;
+}
+
+void BroadcastFit::process (const float* input, float* output, int numChannels, float amount, int profile) noexcept
+{
+    // Analysis: linked broadband and per-band peaks over the channels.
+    float bands[2][numBands] = {};
+    float broadbandPeak = 0.0f;
+    float bandPeaks[numBands] = {};
+    for (int c = 0; c < numChannels; ++c)
+    {
+        broadbandPeak = std::max (broadbandPeak, std::abs (input[c]));
+        auto& filters = broadcastFitFilters[(size_t) c];
+        for (int k = 0; k < numBands; ++k)
+        {
+            bands[c][k] = filters[(size_t) k].processSample (input[c]);
+            bandPeaks[k] = std::max (bandPeaks[k], std::abs (bands[c][k]));
+        }
+    }
+
+    broadbandEnvelope = onePoleStep (broadbandPeak, broadbandEnvelope,
+                                     broadbandPeak > broadbandEnvelope ? broadbandAttack : broadbandRelease);
+    for (int k = 0; k < numBands; ++k)
+        bandEnvelopes[(size_t) k] = onePoleStep (bandPeaks[k], bandEnvelopes[(size_t) k],
+                                                 bandPeaks[k] > bandEnvelopes[(size_t) k] ? bandAttack : bandRelease);
+
+    if (++analysisCounter >= updateInterval)
+    {
+        analysisCounter = 0;
+        updateBroadcastFitTargets (profile);
+    }
+
+    const float a = correctionCoefficient;
+    for (int k = 0; k < numBands; ++k)
+        bandCorrectionsDb[(size_t) k] = a * bandCorrectionsDb[(size_t) k] + (1.0f - a) * bandTargetsDb[(size_t) k];
+
+    // Band gains as the weight of each band-pass output added back: 0 while the amount is 0
+    // (the gain of 0 dB is exactly 1), so the conversions are skipped then.
+    float bandWeights[numBands] = {};
+    if (amount != 0.0f)
+        for (int k = 0; k < numBands; ++k)
+            bandWeights[k] = bandMix * (juce::Decibels::decibelsToGain (bandGainDb (k, profile, amount)) - 1.0f);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float x = input[c];
+        for (int k = 0; k < numBands; ++k)
+            x += bandWeights[k] * bands[c][k];
+        output[c] = x;
+    }
+}
+
+void BroadcastFit::updateBroadcastFitTargets (int profile) noexcept
+{
+    if (! (broadbandEnvelope > 0.0f) || juce::Decibels::gainToDecibels (broadbandEnvelope) < gateDb)
+    {
+        bandTargetsDb.fill (0.0f);
+        return;
+    }
+
+    float levelsDb[numBands];
+    for (int k = 0; k < numBands; ++k)
+        levelsDb[k] = juce::Decibels::gainToDecibels (std::max (bandEnvelopes[(size_t) k], 0.000001f));
+    const float mean = (levelsDb[0] + levelsDb[1] + levelsDb[2] + levelsDb[3] + levelsDb[4]) / 5.0f;
+
+    const auto& targets = broadcastFitTargets[clampProfile (profile)];
+    for (int k = 0; k < numBands; ++k)
+        bandTargetsDb[(size_t) k] = juce::jlimit (-limitDb, limitDb, targets[k] - (levelsDb[k] - mean));
+}
