@@ -184,22 +184,35 @@ public:
 };
 } // namespace
 
-TEST (RealWindow, OpensTheEditorOnTheDesktopDrawsItAndClosesAgainWithoutXErrors)
+// Both tests need the X display and its window manager. Without a display they skip, unless the
+// run asks for one (the copy that runs on the virtual display), where a missing one is a failure.
+class RealWindow : public ::testing::Test
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+protected:
+    void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("TARNWICK_REQUIRE_DISPLAY", {}).isNotEmpty())
-            FAIL() << "no X display although one is required";
-        GTEST_SKIP() << "no X display";
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("TARNWICK_REQUIRE_DISPLAY", {}).isNotEmpty())
+                FAIL() << "no X display although one is required";
+            GTEST_SKIP() << "no X display";
+        }
+
+        connection = std::make_unique<XConnection>();
+        ASSERT_NE (connection->display, nullptr) << "cannot connect to the X display";
+
+        // The window manager starts beside us; give it a few seconds to take the screen.
+        for (int i = 0; i < 100 && ! windowManagerRunning (connection->display); ++i)
+            juce::Thread::sleep (50);
+        EXPECT_TRUE (windowManagerRunning (connection->display)) << "no window manager on the display";
     }
 
-    XConnection x;
-    ASSERT_NE (x.display, nullptr) << "cannot connect to the X display";
+    std::unique_ptr<XConnection> connection;
+};
 
-    // The window manager starts beside us; give it a few seconds to take the screen.
-    for (int i = 0; i < 100 && ! windowManagerRunning (x.display); ++i)
-        juce::Thread::sleep (50);
-    EXPECT_TRUE (windowManagerRunning (x.display)) << "no window manager on the display";
+TEST_F (RealWindow, OpensTheEditorOnTheDesktopDrawsItAndClosesAgainWithoutXErrors)
+{
+    auto& x = *connection;
 
     ScopedHome home;
     juce::VST3PluginFormat format;
@@ -311,19 +324,9 @@ juce::AudioProcessorParameter* hostParameter (juce::AudioPluginInstance& instanc
 }
 } // namespace
 
-TEST (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
+TEST_F (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-    {
-        if (juce::SystemStats::getEnvironmentVariable ("TARNWICK_REQUIRE_DISPLAY", {}).isNotEmpty())
-            FAIL() << "no X display although one is required";
-        GTEST_SKIP() << "no X display";
-    }
-
-    XConnection x;
-    ASSERT_NE (x.display, nullptr) << "cannot connect to the X display";
-    for (int i = 0; i < 100 && ! windowManagerRunning (x.display); ++i)
-        juce::Thread::sleep (50);
+    auto& x = *connection;
 
     ScopedHome home;
     const auto presetFolder = home.folder.getChildFile (".config/Quellbrook/TARNWICK/Presets");
