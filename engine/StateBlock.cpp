@@ -175,14 +175,15 @@ constexpr int savedTextReserve = 64 * 1024;
 // Whether the block saved after this tree is restored stays within the limits above, so that
 // a state accepted once is accepted again from its own save. A restore gives every parameter
 // without a child one (applyStateBlock), and the parameter tree rewrites the values of parameter
-// children; so the measure counts those children in and leaves every parameter's value out.
+// children; so the measure counts those children in and leaves every parameter's number out
+// (a binary value, which the parameter tree reads as 0 but does not rewrite, stays in).
 // Everything else is written back exactly as read, so the measure of a tree restored from that
 // save is this one again, and the answer is the same.
 bool savesWithinLimits (const juce::ValueTree& state)
 {
     auto measured = state.createCopy();
     for (auto child : measured)
-        if (isParameterId (child["id"].toString()))
+        if (isParameterId (child["id"].toString()) && ! child["value"].isBinaryData())
             child.removeProperty ("value", nullptr);
 
     for (const auto* parameterId : ParameterIds::layoutOrder)
