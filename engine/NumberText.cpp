@@ -30,7 +30,7 @@ double readCanonical (const char* text) noexcept
     return _strtod_l (text, nullptr, cLocale);
    #else
     static const locale_t cLocale = newlocale (LC_ALL_MASK, "C", nullptr);
-    if (cLocale == (locale_t) 0)
+    if (cLocale == nullptr)
         return std::strtod (text, nullptr);
     return strtod_l (text, nullptr, cLocale);
    #endif
