@@ -1,6 +1,8 @@
 #include "engine/StateBlock.h"
 
+#include "engine/ParameterIds.h"
 #include "engine/StateMigration.h"
+#include "engine/StrictUtf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -112,13 +114,14 @@ std::unique_ptr<juce::XmlElement> parseBlockText (const void* data, int sizeInBy
     if (! withinParserLimits (bytes + 8, textBytes))
         return {};
 
-    // A copy with a terminating zero, so that decoding a multi-byte sequence cut off at the end
-    // of a truncated block cannot read past the caller's bytes. Text that is not UTF-8 is not
-    // well-formed XML.
+    // Text that is not UTF-8 is not well-formed XML. The check is strict: whatever passes it
+    // reaches the tree as characters that the writer saves in a form this reader accepts again.
+    if (! StrictUtf8::isValid (bytes + 8, textBytes))
+        return {};
+
+    // A copy with a terminating zero, for the framework's string, which reads up to one.
     std::vector<char> text (static_cast<size_t> (textBytes) + 1, '\0');
     std::memcpy (text.data(), bytes + 8, static_cast<size_t> (textBytes));
-    if (! juce::CharPointer_UTF8::isValidString (text.data(), textBytes))
-        return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text.data(), textBytes));
 }
@@ -146,6 +149,53 @@ bool hasRepeatedProperty (const juce::ValueTree& tree)
             return true;
 
     return false;
+}
+
+bool isParameterId (const juce::String& text)
+{
+    for (const auto* parameterId : ParameterIds::layoutOrder)
+        if (text == parameterId)
+            return true;
+    return false;
+}
+
+int countElements (const juce::ValueTree& tree)
+{
+    int count = 1;
+    for (const auto& child : tree)
+        count += countElements (child);
+    return count;
+}
+
+// Room in the text for what a save adds to the restored tree beyond the measure below: the
+// declaration, the three root attributes and a value of at most about 30 bytes on each of at
+// most maxElementOpenings parameter children.
+constexpr int savedTextReserve = 64 * 1024;
+
+// Whether the block saved after this tree is restored stays within the limits above, so that
+// a state accepted once is accepted again from its own save. A restore gives every parameter
+// without a child one (applyStateBlock), and the parameter tree rewrites the values of parameter
+// children; so the measure counts those children in and leaves every parameter's number out
+// (a binary value, which the parameter tree reads as 0 but does not rewrite, stays in).
+// Everything else is written back exactly as read, so the measure of a tree restored from that
+// save is this one again, and the answer is the same.
+bool savesWithinLimits (const juce::ValueTree& state)
+{
+    auto measured = state.createCopy();
+    for (auto child : measured)
+        if (isParameterId (child["id"].toString()) && ! child["value"].isBinaryData())
+            child.removeProperty ("value", nullptr);
+
+    for (const auto* parameterId : ParameterIds::layoutOrder)
+        if (! StateMigration::findStateParameter (measured, parameterId).isValid())
+            measured.appendChild (juce::ValueTree ("PARAM", { { "id", juce::String (parameterId) } }), nullptr);
+
+    if (countElements (measured) > maxElementOpenings)
+        return false;
+
+    const auto xml = measured.createXml();
+    const auto text = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return (juce::int64) text.getNumBytesAsUTF8() + savedTextReserve <= maxXmlTextBytes;
 }
 
 int readWholeNumber (const juce::ValueTree& state, const juce::Identifier& attribute)
@@ -193,6 +243,9 @@ std::optional<Restored> read (const void* data, int sizeInBytes, const juce::Ide
     state.removeProperty (factoryPresetIndexAttribute, nullptr);
     state.removeProperty (stateVersionAttribute, nullptr);
     state.removeProperty (oversamplingQualityAttribute, nullptr);
+
+    if (! savesWithinLimits (state))
+        return std::nullopt;
 
     return restored;
 }

@@ -40,8 +40,10 @@ struct Restored
 
 // Empty when the block is rejected: too short, another magic, a length of 0 or less, text
 // beyond the limits above (over 1 MiB, a "<!" construct, a processing instruction after the
-// start, a malformed or unknown reference, too many elements), text that is not UTF-8, XML that
-// does not parse or repeats an attribute, or a root of another type than expectedType (compared
-// ignoring case). The restored tree takes expectedType as its exact type.
+// start, a malformed or unknown reference, too many elements), text that is not strict UTF-8
+// (overlong forms, surrogates, values above U+10FFFF, cut-off sequences), XML that does not
+// parse or repeats an attribute, or a root of another type than expectedType (compared ignoring
+// case). The restored tree takes expectedType as its exact type. Parameter values are held as
+// numbers (see StateMigration::dropNonFiniteParameterValues).
 std::optional<Restored> read (const void* data, int sizeInBytes, const juce::Identifier& expectedType);
 } // namespace StateBlock

@@ -1,5 +1,6 @@
 #include "engine/StateMigration.h"
 
+#include "engine/NumberText.h"
 #include "engine/ParameterIds.h"
 
 #include <cfloat>
@@ -154,14 +155,22 @@ void dropNonFiniteParameterValues (juce::ValueTree& state)
 {
     for (int i = state.getNumChildren(); --i >= 0;)
     {
-        const auto child = state.getChild (i);
+        auto child = state.getChild (i);
         if (! child.hasProperty (valueAttribute) || ! isParameterId (child[idAttribute].toString()))
             continue;
 
-        // Read as the parameter tree will read it: a double narrowed to float.
-        const double value = child[valueAttribute];
+        // Text as it comes from the block; values the migration set are numbers already, and a
+        // binary value reads as 0 in the parameter tree without any parsing.
+        const auto& stored = child[valueAttribute];
+        if (! stored.isString())
+            continue;
+
+        // Read as the parameter tree would read the text: a double, later narrowed to float.
+        const double value = NumberText::read (stored.toString());
         if (! std::isfinite (value) || std::abs (value) > static_cast<double> (FLT_MAX))
             state.removeChild (i, nullptr);
+        else
+            child.setProperty (valueAttribute, value, nullptr);
     }
 }
 } // namespace StateMigration

@@ -18,8 +18,11 @@ void ensureStateParameter (juce::ValueTree& state, const juce::String& parameter
 // Runs every migration step whose bound lies above the stored version, oldest first.
 void migrateState (juce::ValueTree& state, int storedVersion);
 
-// Removes each parameter child whose value does not read as a finite single-precision number,
-// so that the parameter keeps its current value instead of taking NaN or infinity.
+// Removes each parameter child whose value text does not read as a finite single-precision
+// number, so that the parameter keeps its current value instead of taking NaN or infinity; every
+// other value text is replaced by the number it reads as (NumberText::read), so that the
+// parameter tree never hands the text to the framework's parser, which is undefined for
+// exponents too long for an int.
 void dropNonFiniteParameterValues (juce::ValueTree& state);
 
 // Room index maps of the two renumberings.

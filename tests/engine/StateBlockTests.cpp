@@ -372,3 +372,177 @@ TEST (StateBlock, ParamElementsAreWrittenAsIdThenValueInTheFrameworksNumberForm)
     EXPECT_TRUE (body.startsWith ("<PARAM ")) << body;
     EXPECT_TRUE (body.endsWith ("\"/>")) << body;
 }
+
+namespace
+{
+// A block of this version holding a gate value, with raw bytes (not necessarily UTF-8) spliced
+// in before the closing root tag.
+juce::MemoryBlock blockWithRawBytes (const std::string& raw)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QuellbrookTarnwickState stateVersion=\"704\">"
+                             "<PARAM id=\"gate\" value=\"5.0\"/>" + raw + "</QuellbrookTarnwickState>";
+    juce::MemoryBlock block;
+    block.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
+    block.append (&length, 4);
+    block.append (text.data(), text.size() + 1); // with the terminating zero
+    return block;
+}
+} // namespace
+
+// The framework's own UTF-8 check lets these through; the strings it then builds save as text
+// that is refused on the next load. Each is refused at once instead.
+TEST (StateBlock, TextThatIsNotStrictUtf8IsRejected)
+{
+    const struct { const char* what; std::string raw; } cases[] = {
+        { "overlong pair in an element name", "<X\xc0\xb2/>" },
+        { "overlong pair in an attribute name", "<Extra a\xc0\xaf=\"1\"/>" },
+        { "surrogate in an attribute value", "<Extra note=\"\xed\xa0\x80\"/>" },
+        { "low surrogate in an element name", "<X\xed\xbf\xbf/>" },
+        { "code point above U+10FFFF", "<Extra note=\"\xf4\x90\x80\x80\"/>" },
+        { "lead byte above F4", "<Extra note=\"\xf5\x80\x80\x80\"/>" },
+        { "overlong triple", "<Extra note=\"\xe0\x80\xaf\"/>" },
+        { "overlong quadruple", "<Extra note=\"\xf0\x80\x80\xaf\"/>" },
+        { "overlong pair for a non-ASCII letter", "<Extra note=\"\xc1\xbf\"/>" },
+        { "stray continuation byte", "<Extra note=\"\x80\"/>" },
+        { "sequence cut short", "<Extra note=\"\xe2\x82\"/>" },
+        { "sequence cut short at the end of the text", "\xf0\x9f\x98" },
+    };
+
+    QuellbrookTarnwickAudioProcessor processor;
+    moveAwayFromDefaults (processor);
+    const auto before = Snapshot::of (processor);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (apply (processor, blockWithRawBytes (c.raw))) << c.what;
+        EXPECT_TRUE (Snapshot::of (processor) == before) << c.what;
+    }
+
+    // The same block without the damage is accepted: the refusals come from the bytes alone.
+    EXPECT_TRUE (apply (processor, blockWithRawBytes ("<Extra note=\"ok\"/>")));
+    EXPECT_NEAR (plain (processor, id::gate), 5.0f, 1.0e-5f);
+}
+
+TEST (StateBlock, MultiByteTextIsAcceptedAndSavedAsTextThatLoadsAgain)
+{
+    // Two-, three- and four-byte characters, the last of each length among them, in attribute
+    // values and in text between elements. (The framework's parser takes only ASCII letters in
+    // names under the C locale, so names stay ASCII here.)
+    const std::string twoByte = "\xc3\xa9", threeByte = "\xe2\x82\xac", fourByte = "\xf0\x9f\x8e\x99";
+    const std::string lastOfEach = "\xdf\xbf\xef\xbf\xbd\xf4\x8f\xbf\xbf"; // U+07FF, U+FFFD, U+10FFFF
+    const std::string value = twoByte + threeByte + fourByte + lastOfEach;
+    const auto raw = "<Extra note=\"" + value + "\">" + threeByte + "<Inner a=\"" + fourByte + "x\"/></Extra>";
+
+    auto expectTextKept = [&] (QuellbrookTarnwickAudioProcessor& p, const char* when)
+    {
+        const auto extra = p.apvts.state.getChildWithName ("Extra");
+        ASSERT_TRUE (extra.isValid()) << when;
+        EXPECT_EQ (extra["note"].toString(), juce::String (juce::CharPointer_UTF8 (value.c_str()))) << when;
+        EXPECT_EQ (extra.getChildWithName ("Inner")["a"].toString(), juce::String (juce::CharPointer_UTF8 ((fourByte + "x").c_str()))) << when;
+        EXPECT_NEAR (plain (p, id::gate), 5.0f, 1.0e-5f) << when;
+    };
+
+    QuellbrookTarnwickAudioProcessor processor;
+    ASSERT_TRUE (apply (processor, blockWithRawBytes (raw)));
+    expectTextKept (processor, "restored");
+
+    const auto savedBlock = saved (processor);
+    QuellbrookTarnwickAudioProcessor again;
+    ASSERT_TRUE (apply (again, savedBlock));
+    expectTextKept (again, "restored from its own save");
+
+    // The second save is the first one byte for byte.
+    EXPECT_TRUE (saved (again) == savedBlock);
+}
+
+// Value texts whose exponents overflow an int in the framework's number parser: they read as
+// the infinity or zero they stand for, before any finiteness test (a sanitizer run shows the
+// parser is not reached with them).
+TEST (StateBlock, ValueTextsWithAbsurdExponentsReadAsInfinityOrZero)
+{
+    QuellbrookTarnwickAudioProcessor processor;
+    moveAwayFromDefaults (processor);
+    const float gateBefore = plain (processor, id::gate);
+    const float inputBefore = plain (processor, id::inputGain);
+
+    ASSERT_TRUE (apply (processor, blockWith ("stateVersion=\"704\"",
+                                              param (id::gate, "1e99999999999") + param (id::inputGain, "-1e99999999999")
+                                                  + param (id::compress, "1e-99999999999") + param (id::makeup, "-4e-99999999999")
+                                                  + param (id::spread, "2.5e00000000000000000001"))));
+
+    EXPECT_EQ (plain (processor, id::gate), gateBefore);
+    EXPECT_EQ (plain (processor, id::inputGain), inputBefore);
+    EXPECT_EQ (plain (processor, id::compress), 0.0f);
+    EXPECT_EQ (plain (processor, id::makeup), 0.0f);
+    EXPECT_NEAR (plain (processor, id::spread), 25.0f, 1.0e-5f);
+
+    // What is saved then loads to the same values.
+    QuellbrookTarnwickAudioProcessor again;
+    ASSERT_TRUE (apply (again, saved (processor)));
+    EXPECT_EQ (allPlainValues (again), allPlainValues (processor));
+}
+
+namespace
+{
+// Restores the block into one instance and, when it is accepted, checks its content there, then
+// restores that instance's save into another and checks the content again. Whether the first
+// restore accepted the block.
+bool acceptedAndSavedAsABlockThatLoadsAgain (const juce::MemoryBlock& block, const juce::String& what,
+                                             const std::function<void (QuellbrookTarnwickAudioProcessor&)>& expectContent)
+{
+    QuellbrookTarnwickAudioProcessor processor, again;
+    if (! apply (processor, block))
+        return false;
+
+    expectContent (processor);
+    EXPECT_TRUE (apply (again, saved (processor))) << what;
+    expectContent (again);
+    return true;
+}
+} // namespace
+
+// A restore adds a child for every parameter the block lacks, and the writer spells characters
+// beyond ASCII as references six or seven bytes long; a block near the reader's limits could
+// therefore save as one beyond them. Whatever is accepted near the limits must save as a block
+// that is accepted again with the same content, and the limits must still refuse something.
+TEST (StateBlock, ManyElementsNearTheLimitSaveAsABlockThatLoadsAgain)
+{
+    // Foreign elements, with only the gate parameter in the block.
+    int acceptedCounts = 0, refusedCounts = 0;
+    for (int extra = StateBlock::maxElementOpenings - 40; extra <= StateBlock::maxElementOpenings; extra += 4)
+    {
+        const auto block = blockWith ("stateVersion=\"704\"", param (id::gate, "5.0") + juce::String::repeatedString ("<e/>", extra));
+        const bool accepted = acceptedAndSavedAsABlockThatLoadsAgain (block, juce::String (extra) + " elements", [&] (auto& p)
+        {
+            int found = 0;
+            for (const auto& child : p.apvts.state)
+                found += child.hasType ("e") ? 1 : 0;
+            EXPECT_EQ (found, extra);
+        });
+        (accepted ? acceptedCounts : refusedCounts)++;
+    }
+    EXPECT_GT (acceptedCounts, 0);
+    EXPECT_GT (refusedCounts, 0);
+}
+
+TEST (StateBlock, LongTextNearTheLimitSavesAsABlockThatLoadsAgain)
+{
+    // Plain padding, and a value of two-byte characters that are saved as six-byte references.
+    const auto padding = juce::String::repeatedString ("x", 900000);
+    int acceptedSizes = 0, refusedSizes = 0;
+    for (const int letters : { 12000, 13000, 14500, 20000 })
+    {
+        const auto value = juce::String::repeatedString (juce::String::charToString (0xe9), letters);
+        const auto block = blockWith ("stateVersion=\"704\" pad=\"" + padding + "\" note=\"" + value + "\"", param (id::gate, "5.0"));
+        ASSERT_LT (block.getSize(), (size_t) StateBlock::maxXmlTextBytes);
+        const bool accepted = acceptedAndSavedAsABlockThatLoadsAgain (block, juce::String (letters) + " letters", [&] (auto& p)
+        {
+            EXPECT_EQ (p.apvts.state["note"].toString(), value);
+            EXPECT_EQ (p.apvts.state["pad"].toString().length(), padding.length());
+        });
+        (accepted ? acceptedSizes : refusedSizes)++;
+    }
+    EXPECT_GT (acceptedSizes, 0);
+    EXPECT_GT (refusedSizes, 0);
+}

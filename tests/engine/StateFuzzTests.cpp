@@ -1,6 +1,7 @@
 // Deterministic mutation testing of the state restore: many damaged and hostile blocks fed to
-// setStateInformation. Whatever arrives, the instance must not crash or hang, and every
-// parameter must stay finite and inside its range.
+// setStateInformation. Whatever arrives, the instance must not crash or hang, every parameter
+// must stay finite and inside its range, and whatever is accepted must save as a block that is
+// accepted again with the same state.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,10 @@ const char* const fragments[] = {
     "<", ">", "/>", "</", "\"", "'", "=", "<PARAM id=\"gate\" value=\"nan\"/>", "<PARAM id=\"ceiling\" value=\"inf\"/>",
     "<PARAM id=\"roomMode\" value=\"-2147483648\"/>", "<?xml version=\"1.0\"?>", "\xff\xfe", "\xf0\x9f", "\xc3", "\0",
     "<n><n><n><n><n><n><n><n>", "stateVersion=\"0\"", "factoryPresetIndex=\"-1\"",
+    // Byte sequences that are not strict UTF-8 (overlong, surrogate, above U+10FFFF), valid
+    // multi-byte characters, and numbers beyond any exponent an int holds.
+    "\xc0\xb2", "\xc1\xbf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe0\x80\xaf", "\xc3\xa9", "\xe2\x82\xac",
+    "\xf0\x9f\x8e\x99", "<X\xc0\xb2/>", " a\xc0\xaf=\"1\"", " n=\"\xed\xa0\x80\"", "1e99999999999", "-1e-99999999999",
 };
 
 Bytes mutate (const std::vector<Bytes>& corpus, std::mt19937& rng)
@@ -166,6 +171,20 @@ Bytes mutate (const std::vector<Bytes>& corpus, std::mt19937& rng)
     return b;
 }
 
+// The instance's whole restorable state.
+struct Restorable
+{
+    std::vector<float> values;
+    int program;
+    int quality;
+
+    static Restorable of (QuellbrookTarnwickAudioProcessor& p)
+    {
+        return { allPlainValues (p), p.getCurrentProgram(), p.getOversamplingQuality() };
+    }
+    bool operator== (const Restorable& o) const { return values == o.values && program == o.program && quality == o.quality; }
+};
+
 // Every parameter finite and inside its range, the program and the quality legal.
 void expectSaneState (QuellbrookTarnwickAudioProcessor& p, int iteration)
 {
@@ -195,30 +214,34 @@ TEST (StateFuzz, MutatedBlocksNeverCorruptTheParameters)
 {
     const auto corpus = makeCorpus();
     std::mt19937 rng (0x7a4e1c);
-    QuellbrookTarnwickAudioProcessor processor;
+    QuellbrookTarnwickAudioProcessor processor, copy;
 
     double slowest = 0.0;
-    int accepted = 0;
+    int accepted = 0, roundTrips = 0;
     const int iterations = 20000;
     for (int i = 0; i < iterations; ++i)
     {
         const auto bytes = mutate (corpus, rng);
         const auto start = std::chrono::steady_clock::now();
-        if (processor.applyStateBlock (bytes.data(), (int) bytes.size()))
-            ++accepted;
+        const bool wasAccepted = processor.applyStateBlock (bytes.data(), (int) bytes.size());
+        accepted += wasAccepted ? 1 : 0;
         slowest = std::max (slowest, secondsSince (start));
         expectSaneState (processor, i);
         if (HasFatalFailure())
             return;
 
-        // Whatever was restored saves and restores again to the same values.
-        if (i % 50 == 0)
+        // Whatever was accepted saves as a block that is accepted again and restores the same
+        // values, program and quality; the instance it goes to last held another state.
+        if (wasAccepted)
         {
-            QuellbrookTarnwickAudioProcessor copy;
-            ASSERT_TRUE (apply (copy, saved (processor))) << i;
-            ASSERT_EQ (allPlainValues (copy), allPlainValues (processor)) << i;
+            const auto block = saved (processor);
+            ASSERT_TRUE (apply (copy, block)) << i << "\n" << textOf (block);
+            ASSERT_TRUE (Restorable::of (copy) == Restorable::of (processor)) << i << "\n" << textOf (block);
+            ++roundTrips;
         }
     }
+
+    EXPECT_EQ (roundTrips, accepted);
 
     // A hang would show as one restore taking far longer than parsing a megabyte does.
     EXPECT_LT (slowest, 0.5);

@@ -241,11 +241,13 @@ TEST_F (UserPresets, SaveFailsWhenTheFolderCannotBeMade)
 
 TEST_F (UserPresets, AFileHoldingTheLargestAcceptedBlockLoads)
 {
-    // A valid block padded by a foreign root attribute until its text is exactly the 1 MiB the
-    // state reader accepts: the file is 9 bytes larger than the text and must still be read.
+    // A valid block padded with text between its elements (which a restore drops) until its
+    // text is exactly the 1 MiB the state reader accepts: the file is 9 bytes larger than the
+    // text and must still be read. (Padding kept in the state would be refused: its save would
+    // not fit the limit again.)
     const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <QuellbrookTarnwickState stateVersion=\"704\" "
-                              "factoryPresetIndex=\"5\" pad=\"";
-    const juce::String tail = "\"><PARAM id=\"gate\" value=\"21.0\"/></QuellbrookTarnwickState>";
+                              "factoryPresetIndex=\"5\"><PARAM id=\"gate\" value=\"21.0\"/>";
+    const juce::String tail = "</QuellbrookTarnwickState>";
     const int padding = (1 << 20) - head.getNumBytesAsUTF8() - tail.getNumBytesAsUTF8();
     const auto block = fromXmlText (head + juce::String::repeatedString ("x", padding) + tail);
     ASSERT_EQ ((juce::int64) block.getSize(), (juce::int64) (1 << 20) + 9);

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the tests under the sanitizers and runs them (not part of CI: it would double its time).
+#   1. AddressSanitizer + UndefinedBehaviorSanitizer over everything, plus float-to-integer
+#      overflow checks on our own sources; the tests run with leak detection.
+#   2. ThreadSanitizer over everything.
+# Each has its own build folder. Extra arguments go to ctest, e.g. `-R State` to run fewer tests.
+# TARNWICK_SANITIZE_JOBS sets the build and test parallelism (default: the number of cores);
+# TARNWICK_SANITIZE_ONLY=asan or =tsan runs one of the two.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+asan_build="${TARNWICK_ASAN_BUILD_DIR:-$root/build-asan}"
+tsan_build="${TARNWICK_TSAN_BUILD_DIR:-$root/build-tsan}"
+jobs="${TARNWICK_SANITIZE_JOBS:-$(nproc)}"
+only="${TARNWICK_SANITIZE_ONLY:-}"
+
+"$root/scripts/install-deps.sh"
+
+# Optimised code with debug information and frame pointers, so reports carry readable stacks; no
+# benchmark (it is not run here).
+common=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_BUILD_BENCHMARKS=OFF)
+
+configure_with() {
+    local build="$1" flags="$2" link="$3"
+    shift 3
+    "$root/scripts/configure.sh" "$build" "${common[@]}" \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" \
+        -DCMAKE_MODULE_LINKER_FLAGS="$link" "$@"
+}
+
+run_tests() {
+    local build="$1"
+    shift
+    (cd "$build" && ctest --output-on-failure --timeout 1800 -j "$jobs" "$@")
+}
+
+status=0
+
+if [ "$only" != tsan ]; then
+    echo "== AddressSanitizer + UndefinedBehaviorSanitizer ($asan_build)"
+    configure_with "$asan_build" \
+        "-fsanitize=address,undefined -fno-omit-frame-pointer" \
+        "-fsanitize=address,undefined" \
+        -DTARNWICK_OWN_SOURCE_OPTIONS="-fsanitize=float-cast-overflow"
+    cmake --build "$asan_build" --parallel "$jobs"
+    ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        run_tests "$asan_build" "$@" || status=1
+fi
+
+if [ "$only" != asan ]; then
+    echo "== ThreadSanitizer ($tsan_build)"
+    configure_with "$tsan_build" \
+        "-fsanitize=thread -fno-omit-frame-pointer" \
+        "-fsanitize=thread"
+    cmake --build "$tsan_build" --parallel "$jobs"
+    TSAN_OPTIONS="second_deadlock_stack=1" \
+        run_tests "$tsan_build" "$@" || status=1
+fi
+
+if [ "$status" -ne 0 ]; then
+    echo "sanitize.sh: a sanitizer run failed (see above)" >&2
+fi
+exit "$status"
