@@ -39,7 +39,7 @@ CC=clang CXX=clang++ "$root/scripts/configure.sh" "$build" \
     -DCMAKE_EXE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" -DCMAKE_MODULE_LINKER_FLAGS="$link"
 cmake --build "$build" --target tarnwick_state_fuzzer --parallel "${TARNWICK_FUZZ_JOBS:-$(nproc)}"
 
-fuzzer="$build/fuzz/tarnwick_state_fuzzer"
+fuzzer="$build/tests/fuzz/tarnwick_state_fuzzer"
 setup="$build/fuzz-setup"
 corpus="$build/fuzz-corpus"
 findings="$build/fuzz-findings"
