@@ -1,5 +1,7 @@
 #include "engine/GateText.h"
 
+#include "engine/NumberText.h"
+
 #include <cmath>
 
 juce::String gateValueToText (float value, int /*maximumLength*/)
@@ -17,9 +19,10 @@ float gateTextToValue (const juce::String& text)
     if (text.trim().equalsIgnoreCase ("OFF"))
         return 0.0f;
 
-    // The number reader accepts "nan", which would survive the clamp and reach the gate as a
-    // NaN amount; read it like any other text without a number, as 0 dB.
-    auto number = static_cast<float> (text.getDoubleValue());
+    // The host's text is read by our own reader, which gives the framework's results but is also
+    // defined for absurd exponents. It accepts "nan", which would survive the clamp and reach the
+    // gate as a NaN amount; read it like any other text without a number, as 0 dB.
+    auto number = static_cast<float> (NumberText::read (text));
     if (std::isnan (number))
         number = 0.0f;
 

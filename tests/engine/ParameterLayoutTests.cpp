@@ -127,6 +127,9 @@ TEST (GateText, TextToValue)
         { "-69.9", 0.22222f }, { "loud", 100.0f },
         // Texts the number reader turns into non-finite values still give a legal amount.
         { "nan", 100.0f },    { "-NaN dB", 100.0f },  { "inf", 100.0f },     { "-inf", 0.0f },
+        // Exponents too long for the framework's own reader (sanitize.sh shows its overflow).
+        { "1e99999999999", 100.0f }, { "-1e99999999999 dB", 0.0f },
+        { "-60e-99999999999", 100.0f }, // reads as -0 dB, above the range
     };
     for (const auto& [text, value] : cases)
         EXPECT_NEAR (gateTextToValue (text), value, 1.0e-4f) << text;
