@@ -40,6 +40,48 @@ void ColorShaper::build (double sampleRate)
     }
 }
 
+void ColorShaper::shapeRun (int type, int numChannels, const float* const* in, float* const* out, int numSamples) noexcept
+{
+    jassert (numSamples <= maxRunLength && numChannels <= maxChannels);
+    auto& sets = filters[(size_t) type];
+    const auto& curve = curves[(size_t) type];
+    const float trim = profiles[(size_t) type].trim;
+    const int paddedLength = (numSamples + 3) & ~3;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        // Local copies keep the filter states in registers (the outputs could alias them).
+        FilterSet set = sets[(size_t) c];
+        const float* x = in[c];
+        float* s = beforeCurve[c];
+        for (int i = 0; i < numSamples; ++i)
+            s[i] = set.toneFilter.processSample (set.preHighPass.processSample (x[i]));
+        for (int i = numSamples; i < paddedLength; ++i)
+            s[i] = 0.0f;
+
+        applyColorCurveToRun (curve, s, afterCurve[c], paddedLength);
+
+        const float* v = afterCurve[c];
+        float* r = out[c];
+        bool finite = true;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            r[i] = set.postLowPass.processSample (set.dcHighPass.processSample (v[i])) * trim;
+            finite = finite && std::isfinite (r[i]) && std::isfinite (s[i]);
+        }
+
+        if (finite)
+        {
+            sets[(size_t) c] = set;
+            continue;
+        }
+
+        // The stored states are still those from before the run.
+        for (int i = 0; i < numSamples; ++i)
+            r[i] = shapeSample (type, c, x[i]);
+    }
+}
+
 void ColorShaper::resetType (int type) noexcept
 {
     for (auto& set : filters[(size_t) ColorTypes::clamp (type)])

@@ -57,4 +57,6 @@ private:
     QueuedChoiceCrossfade colorType { ColorTypes::console };
     float currentReductionDb = 0.0f;
     LastResultCache glueGainCache;
+    float incomingShaped[ColorShaper::maxChannels][ColorShaper::maxRunLength] {};
+    float outgoingShaped[ColorShaper::maxChannels][ColorShaper::maxRunLength] {};
 };
