@@ -183,14 +183,15 @@ std::vector<PinnedCase> pinnedCases()
     const auto fixed512 = [] (int) { return 512; };
     std::vector<PinnedCase> cases;
 
-    // They must never change unless the sound is meant to change. Last renewed for the colour
-    // curves' own single-precision tanh (worst relative error 1.42e-7 against long double tanh);
+    // They must never change unless the sound is meant to change. Last renewed for the engine's
+    // own single-precision tanh in the colour curves (worst relative error 1.42e-7 against long
+    // double tanh) and decibel-to-gain conversion in the glue and the Broadcast Fit bands (9.1e-8);
     // everything else is bit-identical to the engine before the speed work.
     const std::uint64_t programHashes[7][2] = {
-        { 0x82929f7c0ab69b54ull, 0xbe6ef46513afdc3dull }, { 0x5adb3a62a7bc3c0aull, 0x6f33b4ec2f258d95ull },
-        { 0x4535a840d9e21070ull, 0x8447750173c7f663ull }, { 0xb90e08dc47e16244ull, 0x0abfb04dc7011eaaull },
-        { 0x6948592d1ae92648ull, 0x8142a9c80bccf36bull }, { 0x581c49394dd2e09eull, 0x16774484aec64709ull },
-        { 0x2b21f4665457ffb8ull, 0x793b709eff95c42bull },
+        { 0x6c3cd117b69644e3ull, 0xc7175020a15dc599ull }, { 0xd6abed88cd16d52bull, 0x4486f541930524eeull },
+        { 0x8fad0fbe6ba649ecull, 0xbf1a18ad06196808ull }, { 0x0ab8615777e42defull, 0x935abfde022640caull },
+        { 0xc07b64608db0cffaull, 0xa9a321f31f794e99ull }, { 0xa1dd132fc9a5be52ull, 0x7bbe42592f4a8a6eull },
+        { 0xdf036f65c39c8533ull, 0x0cf00720d66309efull },
     };
     static const char* programNames[7][2] = {
         { "program0_x2", "program0_x4" }, { "program1_x2", "program1_x4" }, { "program2_x2", "program2_x4" },
@@ -202,15 +203,15 @@ std::vector<PinnedCase> pinnedCases()
             cases.push_back ({ programNames[program][quality], program, quality, 48000.0, 512, fixed512, 0.6, {}, 2,
                                programHashes[program][quality] });
 
-    cases.push_back ({ "sweep_x2", 0, 0, 48000.0, 512, fixed512, 3.0, sweepAutomation, 2, 0xb040cb9eaf8359aaull });
-    cases.push_back ({ "sweep_x4", 3, 1, 48000.0, 512, fixed512, 3.0, sweepAutomation, 2, 0xd3d88e8112803d37ull });
+    cases.push_back ({ "sweep_x2", 0, 0, 48000.0, 512, fixed512, 3.0, sweepAutomation, 2, 0x62c30d54ec694782ull });
+    cases.push_back ({ "sweep_x4", 3, 1, 48000.0, 512, fixed512, 3.0, sweepAutomation, 2, 0xd2aa4f8226bed7f6ull });
     // Odd and changing block lengths, at most the prepared one, at 44.1 kHz.
     cases.push_back ({ "odd_blocks_44k1_x4", 2, 1, 44100.0, 333,
                        [] (int block) { return block % 3 == 0 ? 333 : (block % 3 == 1 ? 17 : 1 + block % 250); }, 1.0,
-                       sweepAutomation, 2, 0x3c8c140812938bf2ull });
-    cases.push_back ({ "rate_96k_x2", 4, 0, 96000.0, 1024, [] (int) { return 1024; }, 1.0, sweepAutomation, 2, 0xf1ec895652341d67ull });
-    cases.push_back ({ "rate_96k_x4", 6, 1, 96000.0, 480, [] (int) { return 480; }, 0.6, {}, 2, 0x5865f3b95bf2865full });
-    cases.push_back ({ "mono_44k1_x2", 5, 0, 44100.0, 256, [] (int) { return 256; }, 1.0, sweepAutomation, 1, 0x34401cd1e517b70bull });
+                       sweepAutomation, 2, 0xcd14fc79b6bd2380ull });
+    cases.push_back ({ "rate_96k_x2", 4, 0, 96000.0, 1024, [] (int) { return 1024; }, 1.0, sweepAutomation, 2, 0x2244df3b139cd129ull });
+    cases.push_back ({ "rate_96k_x4", 6, 1, 96000.0, 480, [] (int) { return 480; }, 0.6, {}, 2, 0xa5b1819fae41797aull });
+    cases.push_back ({ "mono_44k1_x2", 5, 0, 44100.0, 256, [] (int) { return 256; }, 1.0, sweepAutomation, 1, 0xafd87b5d787c6813ull });
     return cases;
 }
 } // namespace

@@ -64,8 +64,6 @@ void DensityChain::process (juce::AudioBuffer<float>& buffer, const DensitySetti
     for (int c = 0; c < numChannels; ++c)
         channels[c] = buffer.getWritePointer (c);
 
-    float dry[ColorShaper::maxChannels] = {};
-    float coloured[ColorShaper::maxChannels] = {};
     float* incomingRun[ColorShaper::maxChannels] = { incomingShaped[0], incomingShaped[1] };
     float* outgoingRun[ColorShaper::maxChannels] = { outgoingShaped[0], outgoingShaped[1] };
 
@@ -111,17 +109,27 @@ void DensityChain::process (juce::AudioBuffer<float>& buffer, const DensitySetti
                     y = x + (incomingShaped[c][j] - x) * wet;
                 }
 
-                dry[c] = x;
-                coloured[c] = y;
+                // The coloured signal takes the place of the shaped one, which is used no more.
+                incomingShaped[c][j] = y;
                 peak = juce::jmax (peak, std::abs (y));
             }
 
             const float reduction = glue.processPeak (peak, glueAmount.getNextValue());
             currentReductionDb = reduction * e;
-            const float gain = glueGainCache.get (reduction, [reduction] { return juce::Decibels::decibelsToGain (-reduction); });
+            glueGain[j] = -reduction;
+            enabledRun[j] = e;
+        }
 
-            for (int c = 0; c < numChannels; ++c)
-                channels[c][i] = dry[c] + (gain * coloured[c] - dry[c]) * e;
+        // The glue gains of the whole run at once.
+        for (int j = 0; j < runLength; j += 4)
+            _mm_store_ps (glueGain + j, fastdb::decibelsToGain4 (_mm_load_ps (glueGain + j)));
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            float* out = channels[c] + start;
+            const float* coloured = incomingShaped[c];
+            for (int j = 0; j < runLength; ++j)
+                out[j] = out[j] + (glueGain[j] * coloured[j] - out[j]) * enabledRun[j];
         }
     }
 

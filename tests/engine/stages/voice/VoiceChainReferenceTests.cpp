@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/stages/voice/VoiceChain.h"
+#include "engine/stages/dsp/FastDecibels.h"
 #include "bench/SpeechSignal.h"
 #include "support/TestSignals.h"
 
@@ -22,6 +23,11 @@ using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 float coefficientFor (double rate, float ms) { return std::exp (-1.0f / ((ms * 0.001f) * (float) rate)); }
 float toDb (float g) { return juce::Decibels::gainToDecibels (g); }
 float toGain (float dB) { return juce::Decibels::decibelsToGain (dB); }
+// The band gains use the engine's own decibel conversion: one unit in the last place of a band gain
+// moves this chain's output by up to 4e-6, twice the tolerance of the comparison, so the model
+// takes the same conversion, whose own accuracy (worst relative error 9.1e-8, under 1e-6) is
+// tested on its own in FastDecibelsTests.
+float toBandGain (float dB) { return fastdb::decibelsToGain (dB); }
 float follow (float y, float x, float c) { return (1.0f - c) * x + c * y; }
 
 float kneeReduction (float level, float threshold, float ratio, float knee)
@@ -276,7 +282,7 @@ struct ReferenceVoiceChain
                 for (int j = 0; j < 5; ++j)
                 {
                     const float D = (0.58f * corrections[j] + offsets[prof][j]) * A;
-                    x += 0.82f * (toGain (D) - 1.0f) * bk[c][j];
+                    x += 0.82f * (toBandGain (D) - 1.0f) * bk[c][j];
                 }
                 float curveOut[3];
                 for (int mIdx = 0; mIdx < 3; ++mIdx)
