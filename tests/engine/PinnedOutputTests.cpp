@@ -185,13 +185,14 @@ std::vector<PinnedCase> pinnedCases()
 
     // They must never change unless the sound is meant to change. Last renewed for the engine's
     // own single-precision tanh in the colour curves (worst relative error 1.42e-7 against long
-    // double tanh) and decibel-to-gain conversion in the glue and the Broadcast Fit bands (9.1e-8);
-    // everything else is bit-identical to the engine before the speed work.
+    // double tanh), decibel-to-gain conversion in the glue and the Broadcast Fit bands (9.1e-8) and
+    // gain-to-decibel conversion in the leveling detector (1.79e-7); everything else is
+    // bit-identical to the engine before the speed work.
     const std::uint64_t programHashes[7][2] = {
-        { 0x6c3cd117b69644e3ull, 0xc7175020a15dc599ull }, { 0xd6abed88cd16d52bull, 0x4486f541930524eeull },
-        { 0x8fad0fbe6ba649ecull, 0xbf1a18ad06196808ull }, { 0x0ab8615777e42defull, 0x935abfde022640caull },
-        { 0xc07b64608db0cffaull, 0xa9a321f31f794e99ull }, { 0xa1dd132fc9a5be52ull, 0x7bbe42592f4a8a6eull },
-        { 0xdf036f65c39c8533ull, 0x0cf00720d66309efull },
+        { 0xa452e100b35f7a91ull, 0x37f69a71bf0d4e3dull }, { 0x03fb0587b39fac8bull, 0x506880ec1abb4599ull },
+        { 0x9d757d04e0cb298full, 0x7fa77cfe421f4c20ull }, { 0x9d2b65a0fa263ce6ull, 0x9b1a6c7d0cdfd3a2ull },
+        { 0xb414f5985f6630b9ull, 0xb082f78f427f7bd5ull }, { 0xb285c4ea63576aadull, 0xbb7f5be65947e7e3ull },
+        { 0x23d52afdd88a0654ull, 0x2362c9a710db8173ull },
     };
     static const char* programNames[7][2] = {
         { "program0_x2", "program0_x4" }, { "program1_x2", "program1_x4" }, { "program2_x2", "program2_x4" },
@@ -203,15 +204,15 @@ std::vector<PinnedCase> pinnedCases()
             cases.push_back ({ programNames[program][quality], program, quality, 48000.0, 512, fixed512, 0.6, {}, 2,
                                programHashes[program][quality] });
 
-    cases.push_back ({ "sweep_x2", 0, 0, 48000.0, 512, fixed512, 3.0, sweepAutomation, 2, 0x62c30d54ec694782ull });
-    cases.push_back ({ "sweep_x4", 3, 1, 48000.0, 512, fixed512, 3.0, sweepAutomation, 2, 0xd2aa4f8226bed7f6ull });
+    cases.push_back ({ "sweep_x2", 0, 0, 48000.0, 512, fixed512, 3.0, sweepAutomation, 2, 0x31521175b4adc575ull });
+    cases.push_back ({ "sweep_x4", 3, 1, 48000.0, 512, fixed512, 3.0, sweepAutomation, 2, 0x91d1eca5b5f68521ull });
     // Odd and changing block lengths, at most the prepared one, at 44.1 kHz.
     cases.push_back ({ "odd_blocks_44k1_x4", 2, 1, 44100.0, 333,
                        [] (int block) { return block % 3 == 0 ? 333 : (block % 3 == 1 ? 17 : 1 + block % 250); }, 1.0,
-                       sweepAutomation, 2, 0xcd14fc79b6bd2380ull });
-    cases.push_back ({ "rate_96k_x2", 4, 0, 96000.0, 1024, [] (int) { return 1024; }, 1.0, sweepAutomation, 2, 0x2244df3b139cd129ull });
-    cases.push_back ({ "rate_96k_x4", 6, 1, 96000.0, 480, [] (int) { return 480; }, 0.6, {}, 2, 0xa5b1819fae41797aull });
-    cases.push_back ({ "mono_44k1_x2", 5, 0, 44100.0, 256, [] (int) { return 256; }, 1.0, sweepAutomation, 1, 0xafd87b5d787c6813ull });
+                       sweepAutomation, 2, 0xd7b55ba6b0eb16c8ull });
+    cases.push_back ({ "rate_96k_x2", 4, 0, 96000.0, 1024, [] (int) { return 1024; }, 1.0, sweepAutomation, 2, 0x09b3949bf4d7d35aull });
+    cases.push_back ({ "rate_96k_x4", 6, 1, 96000.0, 480, [] (int) { return 480; }, 0.6, {}, 2, 0x658ede647d9d69a0ull });
+    cases.push_back ({ "mono_44k1_x2", 5, 0, 44100.0, 256, [] (int) { return 256; }, 1.0, sweepAutomation, 1, 0x4b2ce08bf1965613ull });
     return cases;
 }
 } // namespace
