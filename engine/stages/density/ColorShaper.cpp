@@ -43,42 +43,61 @@ void ColorShaper::build (double sampleRate)
 void ColorShaper::shapeRun (int type, int numChannels, const float* const* in, float* const* out, int numSamples) noexcept
 {
     jassert (numSamples <= maxRunLength && numChannels <= maxChannels);
+    if (numChannels == 2)
+        shapeRunOf<2> (type, in, out, numSamples);
+    else if (numChannels == 1)
+        shapeRunOf<1> (type, in, out, numSamples);
+}
+
+// The channels go through each pass side by side: their filters are independent chains, so the
+// processor overlaps them instead of waiting on one channel's recursion at a time.
+template <int numChannels>
+void ColorShaper::shapeRunOf (int type, const float* const* in, float* const* out, int numSamples) noexcept
+{
     auto& sets = filters[(size_t) type];
     const auto& curve = curves[(size_t) type];
     const float trim = profiles[(size_t) type].trim;
     const int paddedLength = (numSamples + 3) & ~3;
 
+    // Local copies keep the filter states in registers (the outputs could alias them).
+    FilterSet set[numChannels];
+    for (int c = 0; c < numChannels; ++c)
+        set[c] = sets[(size_t) c];
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int c = 0; c < numChannels; ++c)
+            beforeCurve[c][i] = set[c].toneFilter.processSample (set[c].preHighPass.processSample (in[c][i]));
+
     for (int c = 0; c < numChannels; ++c)
     {
-        // Local copies keep the filter states in registers (the outputs could alias them).
-        FilterSet set = sets[(size_t) c];
-        const float* x = in[c];
-        float* s = beforeCurve[c];
-        for (int i = 0; i < numSamples; ++i)
-            s[i] = set.toneFilter.processSample (set.preHighPass.processSample (x[i]));
         for (int i = numSamples; i < paddedLength; ++i)
-            s[i] = 0.0f;
+            beforeCurve[c][i] = 0.0f;
+        applyColorCurveToRun (curve, beforeCurve[c], afterCurve[c], paddedLength);
+    }
 
-        applyColorCurveToRun (curve, s, afterCurve[c], paddedLength);
+    bool finite[numChannels];
+    for (int c = 0; c < numChannels; ++c)
+        finite[c] = true;
 
-        const float* v = afterCurve[c];
-        float* r = out[c];
-        bool finite = true;
-        for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < numSamples; ++i)
+        for (int c = 0; c < numChannels; ++c)
         {
-            r[i] = set.postLowPass.processSample (set.dcHighPass.processSample (v[i])) * trim;
-            finite = finite && std::isfinite (r[i]) && std::isfinite (s[i]);
+            const float r = set[c].postLowPass.processSample (set[c].dcHighPass.processSample (afterCurve[c][i])) * trim;
+            out[c][i] = r;
+            finite[c] = finite[c] & std::isfinite (r) & std::isfinite (beforeCurve[c][i]);
         }
 
-        if (finite)
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (finite[c])
         {
-            sets[(size_t) c] = set;
+            sets[(size_t) c] = set[c];
             continue;
         }
 
         // The stored states are still those from before the run.
         for (int i = 0; i < numSamples; ++i)
-            r[i] = shapeSample (type, c, x[i]);
+            out[c][i] = shapeSample (type, c, in[c][i]);
     }
 }
 

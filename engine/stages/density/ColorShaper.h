@@ -60,6 +60,9 @@ public:
     const ColorProfile& profile (int type) const noexcept { return profiles[(size_t) ColorTypes::clamp (type)]; }
 
 private:
+    template <int numChannels>
+    void shapeRunOf (int type, const float* const* in, float* const* out, int numSamples) noexcept;
+
     struct FilterSet
     {
         Biquad preHighPass, toneFilter, postLowPass, dcHighPass;
