@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/stages/dsp/FastTanh.h"
+
 #include <array>
 #include <cmath>
 
@@ -61,7 +63,8 @@ struct ColorCurve
         c.curve = profile.curve;
         c.drive = profile.drive;
         c.bias = profile.bias;
-        c.biasTanh = std::tanh (profile.bias);
+        // The same tanh as the curve's own, so that the curve passes through 0 exactly.
+        c.biasTanh = fasttanh::tanh (profile.bias);
         c.biasNormaliser = (1.0f - c.biasTanh * c.biasTanh) * profile.drive;
         return c;
     }
@@ -69,7 +72,8 @@ struct ColorCurve
 
 // The transfer curve alone: the input clamped to +-4, then the profile's curve. Every curve has
 // unit slope at zero, so a quiet signal passes at its own level and only peaks are shaped. The
-// bias of curve 1 tilts the curve off centre, which is what brings in the even harmonics.
+// bias of curve 1 tilts the curve off centre, which is what brings in the even harmonics. tanh is
+// the single-precision approximation of FastTanh.h (worst relative error 1.42e-7, measured there).
 inline float applyColorCurve (const ColorCurve& c, float sample) noexcept
 {
     const float u = sample < -4.0f ? -4.0f : (sample > 4.0f ? 4.0f : sample);
@@ -78,22 +82,61 @@ inline float applyColorCurve (const ColorCurve& c, float sample) noexcept
     switch (c.curve)
     {
         case 0:
-            return std::tanh (k * u) / k;
+            return fasttanh::tanh (k * u) / k;
 
         case 1:
-            return (std::tanh (k * u + c.bias) - c.biasTanh) / c.biasNormaliser;
+            return (fasttanh::tanh (k * u + c.bias) - c.biasTanh) / c.biasNormaliser;
 
         case 2:
             return std::atan (k * u) / k;
 
         case 3:
         {
-            const float y = std::tanh (k * u) / k;
+            const float y = fasttanh::tanh (k * u) / k;
             return y - 0.035f * y * y * y;
         }
 
         default:
             return u;
+    }
+}
+
+// The curve over a run of samples, four at a time: the same operations as the one-sample form
+// above, so every finite sample comes out bit for bit as that form gives it. numSamples must be a
+// multiple of 4. A sample that is not a number may come out otherwise; callers that care about
+// such samples take the one-sample form for them.
+inline void applyColorCurveToRun (const ColorCurve& c, const float* in, float* out, int numSamples) noexcept
+{
+    if (c.curve == 2 || c.curve < 0 || c.curve > 3)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = applyColorCurve (c, in[i]);
+        return;
+    }
+
+    const __m128 low = _mm_set1_ps (-4.0f), high = _mm_set1_ps (4.0f);
+    const __m128 k = _mm_set1_ps (c.drive);
+    const __m128 bias = _mm_set1_ps (c.bias);
+    const __m128 biasTanh = _mm_set1_ps (c.biasTanh);
+    const __m128 biasNormaliser = _mm_set1_ps (c.biasNormaliser);
+    const __m128 squash = _mm_set1_ps (0.035f);
+
+    for (int i = 0; i < numSamples; i += 4)
+    {
+        const __m128 u = _mm_max_ps (_mm_min_ps (_mm_loadu_ps (in + i), high), low);
+        const __m128 ku = _mm_mul_ps (k, u);
+        __m128 y;
+        if (c.curve == 1)
+        {
+            y = _mm_div_ps (_mm_sub_ps (fasttanh::tanh4 (_mm_add_ps (ku, bias)), biasTanh), biasNormaliser);
+        }
+        else
+        {
+            y = _mm_div_ps (fasttanh::tanh4 (ku), k);
+            if (c.curve == 3)
+                y = _mm_sub_ps (y, _mm_mul_ps (_mm_mul_ps (_mm_mul_ps (squash, y), y), y));
+        }
+        _mm_storeu_ps (out + i, y);
     }
 }
 

@@ -40,6 +40,67 @@ void ColorShaper::build (double sampleRate)
     }
 }
 
+void ColorShaper::shapeRun (int type, int numChannels, const float* const* in, float* const* out, int numSamples) noexcept
+{
+    jassert (numSamples <= maxRunLength && numChannels <= maxChannels);
+    if (numChannels == 2)
+        shapeRunOf<2> (type, in, out, numSamples);
+    else if (numChannels == 1)
+        shapeRunOf<1> (type, in, out, numSamples);
+}
+
+// The channels go through each pass side by side: their filters are independent chains, so the
+// processor overlaps them instead of waiting on one channel's recursion at a time.
+template <int numChannels>
+void ColorShaper::shapeRunOf (int type, const float* const* in, float* const* out, int numSamples) noexcept
+{
+    auto& sets = filters[(size_t) type];
+    const auto& curve = curves[(size_t) type];
+    const float trim = profiles[(size_t) type].trim;
+    const int paddedLength = (numSamples + 3) & ~3;
+
+    // Local copies keep the filter states in registers (the outputs could alias them).
+    FilterSet set[numChannels];
+    for (int c = 0; c < numChannels; ++c)
+        set[c] = sets[(size_t) c];
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int c = 0; c < numChannels; ++c)
+            beforeCurve[c][i] = set[c].toneFilter.processSample (set[c].preHighPass.processSample (in[c][i]));
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        for (int i = numSamples; i < paddedLength; ++i)
+            beforeCurve[c][i] = 0.0f;
+        applyColorCurveToRun (curve, beforeCurve[c], afterCurve[c], paddedLength);
+    }
+
+    bool finite[numChannels];
+    for (int c = 0; c < numChannels; ++c)
+        finite[c] = true;
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const float r = set[c].postLowPass.processSample (set[c].dcHighPass.processSample (afterCurve[c][i])) * trim;
+            out[c][i] = r;
+            finite[c] = finite[c] & std::isfinite (r) & std::isfinite (beforeCurve[c][i]);
+        }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (finite[c])
+        {
+            sets[(size_t) c] = set[c];
+            continue;
+        }
+
+        // The stored states are still those from before the run.
+        for (int i = 0; i < numSamples; ++i)
+            out[c][i] = shapeSample (type, c, in[c][i]);
+    }
+}
+
 void ColorShaper::resetType (int type) noexcept
 {
     for (auto& set : filters[(size_t) ColorTypes::clamp (type)])

@@ -43,6 +43,16 @@ public:
         return r;
     }
 
+    // The longest run shapeRun takes at once.
+    static constexpr int maxRunLength = 256;
+
+    // A run of samples (at most maxRunLength) of a type on channels 0 ... numChannels - 1: the
+    // same as shapeSample for each sample in turn, bit for bit, but with the curve four samples at
+    // a time between the serial filter passes. A run in which anything turns non-finite is done
+    // again sample by sample from the states it started with, so the clearing happens exactly
+    // where shapeSample does it.
+    void shapeRun (int type, int numChannels, const float* const* in, float* const* out, int numSamples) noexcept;
+
     // Clears the filters of one type on both channels (the index clamped to a real type).
     void resetType (int type) noexcept;
     void resetAll() noexcept;
@@ -50,6 +60,9 @@ public:
     const ColorProfile& profile (int type) const noexcept { return profiles[(size_t) ColorTypes::clamp (type)]; }
 
 private:
+    template <int numChannels>
+    void shapeRunOf (int type, const float* const* in, float* const* out, int numSamples) noexcept;
+
     struct FilterSet
     {
         Biquad preHighPass, toneFilter, postLowPass, dcHighPass;
@@ -66,4 +79,6 @@ private:
     std::array<ColorProfile, ColorTypes::count> profiles {};
     std::array<ColorCurve, ColorTypes::count> curves {};
     std::array<std::array<FilterSet, maxChannels>, ColorTypes::count> filters;
+    alignas (16) float beforeCurve[maxChannels][maxRunLength] {};
+    alignas (16) float afterCurve[maxChannels][maxRunLength] {};
 };

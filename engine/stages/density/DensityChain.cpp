@@ -64,47 +64,73 @@ void DensityChain::process (juce::AudioBuffer<float>& buffer, const DensitySetti
     for (int c = 0; c < numChannels; ++c)
         channels[c] = buffer.getWritePointer (c);
 
-    float dry[ColorShaper::maxChannels] = {};
-    float coloured[ColorShaper::maxChannels] = {};
+    float* incomingRun[ColorShaper::maxChannels] = { incomingShaped[0], incomingShaped[1] };
+    float* outgoingRun[ColorShaper::maxChannels] = { outgoingShaped[0], outgoingShaped[1] };
 
-    for (int i = 0; i < numSamples; ++i)
+    // Runs of samples: each character's filters and curve for the run first (the types and
+    // channels are independent of each other, so the order is free), then the mix and the glue,
+    // which link the channels, sample by sample.
+    for (int start = 0; start < numSamples; start += ColorShaper::maxRunLength)
     {
-        const float a = colorAmount.getNextValue();
-        const float e = enabledMix.next();
-        const float f = crossfadeBlock ? colorType.next() : 1.0f;
-
-        // Wet amount: 0 at no colour, 1 at about two thirds, 1.8 at full colour, where the
-        // character is pushed beyond a plain wet signal.
-        const float wet = (0.8f * a + 1.0f) * a;
-
-        float peak = 0.0f;
+        const int runLength = juce::jmin (ColorShaper::maxRunLength, numSamples - start);
+        const float* runInput[ColorShaper::maxChannels] = {};
         for (int c = 0; c < numChannels; ++c)
+            runInput[c] = channels[c] + start;
+
+        shaper.shapeRun (currentType, numChannels, runInput, incomingRun, runLength);
+        if (crossfadeBlock)
+            shaper.shapeRun (previousType, numChannels, runInput, outgoingRun, runLength);
+
+        for (int j = 0; j < runLength; ++j)
         {
-            const float x = channels[c][i];
-            float y;
+            const int i = start + j;
+            const float a = colorAmount.getNextValue();
+            const float e = enabledMix.next();
+            const float f = crossfadeBlock ? colorType.next() : 1.0f;
 
-            if (crossfadeBlock)
+            // Wet amount: 0 at no colour, 1 at about two thirds, 1.8 at full colour, where the
+            // character is pushed beyond a plain wet signal.
+            const float wet = (0.8f * a + 1.0f) * a;
+
+            float peak = 0.0f;
+            for (int c = 0; c < numChannels; ++c)
             {
-                const float incoming = shaper.shapeSample (currentType, c, x);
-                const float outgoing = shaper.shapeSample (previousType, c, x);
-                y = x + ((incoming - outgoing) * f + outgoing - x) * wet;
-            }
-            else
-            {
-                y = x + (shaper.shapeSample (currentType, c, x) - x) * wet;
+                const float x = channels[c][i];
+                float y;
+
+                if (crossfadeBlock)
+                {
+                    const float incoming = incomingShaped[c][j];
+                    const float outgoing = outgoingShaped[c][j];
+                    y = x + ((incoming - outgoing) * f + outgoing - x) * wet;
+                }
+                else
+                {
+                    y = x + (incomingShaped[c][j] - x) * wet;
+                }
+
+                // The coloured signal takes the place of the shaped one, which is used no more.
+                incomingShaped[c][j] = y;
+                peak = juce::jmax (peak, std::abs (y));
             }
 
-            dry[c] = x;
-            coloured[c] = y;
-            peak = juce::jmax (peak, std::abs (y));
+            const float reduction = glue.processPeak (peak, glueAmount.getNextValue());
+            currentReductionDb = reduction * e;
+            glueGain[j] = -reduction;
+            enabledRun[j] = e;
         }
 
-        const float reduction = glue.processPeak (peak, glueAmount.getNextValue());
-        currentReductionDb = reduction * e;
-        const float gain = glueGainCache.get (reduction, [reduction] { return juce::Decibels::decibelsToGain (-reduction); });
+        // The glue gains of the whole run at once.
+        for (int j = 0; j < runLength; j += 4)
+            _mm_store_ps (glueGain + j, fastdb::decibelsToGain4 (_mm_load_ps (glueGain + j)));
 
         for (int c = 0; c < numChannels; ++c)
-            channels[c][i] = dry[c] + (gain * coloured[c] - dry[c]) * e;
+        {
+            float* out = channels[c] + start;
+            const float* coloured = incomingShaped[c];
+            for (int j = 0; j < runLength; ++j)
+                out[j] = out[j] + (glueGain[j] * coloured[j] - out[j]) * enabledRun[j];
+        }
     }
 
     colorType.endBlock (clearType);

@@ -3,7 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include "engine/stages/density/ColorShaper.h"
 #include "engine/stages/density/GlueCompressor.h"
-#include "engine/stages/dsp/LastResultCache.h"
+#include "engine/stages/dsp/FastDecibels.h"
 #include "engine/stages/dsp/QueuedChoiceCrossfade.h"
 #include "engine/stages/dsp/SettingsMove.h"
 #include "engine/stages/StageSettings.h"
@@ -56,5 +56,8 @@ private:
     OnOffFade enabledMix;
     QueuedChoiceCrossfade colorType { ColorTypes::console };
     float currentReductionDb = 0.0f;
-    LastResultCache glueGainCache;
+    alignas (16) float incomingShaped[ColorShaper::maxChannels][ColorShaper::maxRunLength] {};
+    alignas (16) float outgoingShaped[ColorShaper::maxChannels][ColorShaper::maxRunLength] {};
+    alignas (16) float glueGain[ColorShaper::maxRunLength] {}; // -reduction in dB, then the gain
+    alignas (16) float enabledRun[ColorShaper::maxRunLength] {};
 };

@@ -1,4 +1,5 @@
 #include "engine/stages/voice/BroadcastFit.h"
+#include "engine/stages/dsp/FastDecibels.h"
 
 #include "engine/stages/dsp/DesignFrequency.h"
 #include "engine/stages/dsp/DspHelpers.h"
@@ -97,8 +98,16 @@ void BroadcastFit::process (const float* input, float* output, int numChannels, 
     // (the gain of 0 dB is exactly 1), so the conversions are skipped then.
     float bandWeights[numBands] = {};
     if (amount != 0.0f)
+    {
+        // All bands' gains at once, four to a register (the lanes past the last band hold 0 dB).
+        alignas (16) float gains[8] = {};
         for (int k = 0; k < numBands; ++k)
-            bandWeights[k] = bandMix * (juce::Decibels::decibelsToGain (bandGainDb (k, profile, amount)) - 1.0f);
+            gains[k] = bandGainDb (k, profile, amount);
+        _mm_store_ps (gains, fastdb::decibelsToGain4 (_mm_load_ps (gains)));
+        _mm_store_ps (gains + 4, fastdb::decibelsToGain4 (_mm_load_ps (gains + 4)));
+        for (int k = 0; k < numBands; ++k)
+            bandWeights[k] = bandMix * (gains[k] - 1.0f);
+    }
 
     for (int c = 0; c < numChannels; ++c)
     {

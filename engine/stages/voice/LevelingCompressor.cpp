@@ -2,6 +2,7 @@
 
 #include "engine/stages/dsp/DesignFrequency.h"
 #include "engine/stages/dsp/DspHelpers.h"
+#include "engine/stages/dsp/FastDecibels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +12,6 @@ namespace
 constexpr float detectorHighPassHz = 105.0f;
 constexpr float butterworthQ = 0.70710677f;
 constexpr float kneeWidthDb = 14.0f;
-
-float gainToDb (float gain) noexcept { return juce::Decibels::gainToDecibels (gain); }
 } // namespace
 
 void LevelingCompressor::prepare (double newSampleRate)
@@ -65,8 +64,12 @@ float LevelingCompressor::computeReductionDb (float p, float s) noexcept
     peakEnvelope = onePoleStep (p, peakEnvelope, p > peakEnvelope ? peakAttackCoefficient : peakReleaseCoefficient);
 
     // Leveling: soft knee around a threshold that falls as the amount rises, reduction capped.
+    // Both levels in dB at once.
+    alignas (16) float levelsDb[4] = { std::sqrt (std::max (0.0f, meanSquareEnvelope)), peakEnvelope, 1.0f, 1.0f };
+    _mm_store_ps (levelsDb, fastdb::gainToDecibels4 (_mm_load_ps (levelsDb)));
+    const float rmsDb = levelsDb[0], peakDb = levelsDb[1];
+
     const float e = emphasisCache.get (s, [s] { return emphasis (s); });
-    const float rmsDb = gainToDb (std::sqrt (std::max (0.0f, meanSquareEnvelope)));
     const float threshold = -8.0f - 20.0f * s - 7.0f * e;
     const float ratio = 1.0f + 3.5f * s + 2.5f * e;
     const float r = std::min (softKneeGainReduction (rmsDb, threshold, ratio, kneeWidthDb), 7.2f * s + 0.8f * e);
@@ -81,7 +84,6 @@ float LevelingCompressor::computeReductionDb (float p, float s) noexcept
     levelingReductionDb = onePoleStep (r, levelingReductionDb, levelingCoefficient);
 
     // Transient: how far the peak stands above the mean-square level, beyond a crest allowance.
-    const float peakDb = gainToDb (peakEnvelope);
     const float crest = 0.48f * ((peakDb - rmsDb) - (4.0f - 1.5f * e));
     const float t = crest < 0.0f ? 0.0f : std::min (crest, 0.7f * s + 0.1f * e);
     transientReductionDb = onePoleStep (t, transientReductionDb,

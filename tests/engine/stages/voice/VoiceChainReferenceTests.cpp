@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/stages/voice/VoiceChain.h"
+#include "engine/stages/dsp/FastDecibels.h"
 #include "bench/SpeechSignal.h"
 #include "support/TestSignals.h"
 
@@ -22,6 +23,13 @@ using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 float coefficientFor (double rate, float ms) { return std::exp (-1.0f / ((ms * 0.001f) * (float) rate)); }
 float toDb (float g) { return juce::Decibels::gainToDecibels (g); }
 float toGain (float dB) { return juce::Decibels::decibelsToGain (dB); }
+// The band gains use the engine's own decibel conversion (see FastDecibels.h): one unit in the last place of a band gain
+// moves this chain's output by up to 4e-6, twice the tolerance of the comparison, so the model
+// takes the same conversion, whose own accuracy (worst relative error 9.1e-8, under 1e-6) is
+// tested on its own in FastDecibelsTests.
+float toBandGain (float dB) { return fastdb::decibelsToGain (dB); }
+// The same for the leveling detector's levels (worst relative error 1.79e-7, under 1e-6).
+float toLevelDb (float g) { return fastdb::gainToDecibels (g); }
 float follow (float y, float x, float c) { return (1.0f - c) * x + c * y; }
 
 float kneeReduction (float level, float threshold, float ratio, float knee)
@@ -194,7 +202,7 @@ struct ReferenceVoiceChain
             // Leveling.
             const float sAmt = compressAmount.getNextValue();
             const float E = std::pow (std::max (0.0f, (sAmt - 0.55f) / 0.45f), 1.45f);
-            const float rmsDb = toDb (std::sqrt (std::max (0.0f, meanSquare)));
+            const float rmsDb = toLevelDb (std::sqrt (std::max (0.0f, meanSquare)));
             const float T = -8.0f - 20.0f * sAmt - 7.0f * E;
             const float R = 1.0f + 3.5f * sAmt + 2.5f * E;
             const float r = std::min (kneeReduction (rmsDb, T, R, 14.0f), 7.2f * sAmt + 0.8f * E);
@@ -203,7 +211,7 @@ struct ReferenceVoiceChain
             leveling = follow (leveling, r, levCoef);
 
             // Transient.
-            float t = 0.48f * ((toDb (peak) - rmsDb) - (4.0f - 1.5f * E));
+            float t = 0.48f * ((toLevelDb (peak) - rmsDb) - (4.0f - 1.5f * E));
             t = t < 0.0f ? 0.0f : std::min (t, 0.7f * sAmt + 0.1f * E);
             transient = follow (transient, t, t > transient ? coefficientFor (rate, 0.35f) : coefficientFor (rate, 55.0f));
 
@@ -276,7 +284,7 @@ struct ReferenceVoiceChain
                 for (int j = 0; j < 5; ++j)
                 {
                     const float D = (0.58f * corrections[j] + offsets[prof][j]) * A;
-                    x += 0.82f * (toGain (D) - 1.0f) * bk[c][j];
+                    x += 0.82f * (toBandGain (D) - 1.0f) * bk[c][j];
                 }
                 float curveOut[3];
                 for (int mIdx = 0; mIdx < 3; ++mIdx)
