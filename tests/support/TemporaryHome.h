@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 // Points HOME (and XDG_CONFIG_HOME, for good measure) at a fresh temporary folder for the
 // lifetime of the object, so that everything below the user's application-data folder lands
 // there and never in the real one. On Linux JUCE 7 derives userApplicationDataDirectory from
@@ -15,8 +17,10 @@ class TemporaryHome
 public:
     TemporaryHome()
         : home (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("tarnwick-test-home", {}, false))
+                    .getNonexistentChildFile ("tarnwick-test-home-" + juce::String ((int) getpid()), {}, false))
     {
+        // CTest runs tests as parallel processes: without the process id in the name, two of them
+        // could both find the same name free and share (and delete) one home folder.
         home.createDirectory();
         saved ("HOME", previousHome);
         saved ("XDG_CONFIG_HOME", previousConfig);
