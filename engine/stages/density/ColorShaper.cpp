@@ -60,7 +60,7 @@ void ColorShaper::shapeRunOf (int type, const float* const* in, float* const* ou
     const int paddedLength = (numSamples + 3) & ~3;
 
     // Local copies keep the filter states in registers (the outputs could alias them).
-    FilterSet set[numChannels];
+    FilterSet set[(size_t) numChannels];
     for (int c = 0; c < numChannels; ++c)
         set[c] = sets[(size_t) c];
 
@@ -75,7 +75,7 @@ void ColorShaper::shapeRunOf (int type, const float* const* in, float* const* ou
         applyColorCurveToRun (curve, beforeCurve[c], afterCurve[c], paddedLength);
     }
 
-    bool finite[numChannels];
+    bool finite[(size_t) numChannels];
     for (int c = 0; c < numChannels; ++c)
         finite[c] = true;
 
