@@ -20,11 +20,21 @@ int clampProfile (int profile) noexcept { return juce::jlimit (0, 1, profile); }
 
 void BroadcastFit::prepare (double sampleRate)
 {
-    // Each channel gets coefficient sets of its own.
-    for (auto& channelFilters : broadcastFitFilters)
-        for (int k = 0; k < numBands; ++k)
-            channelFilters[(size_t) k].setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (
-                sampleRate, limitDesignFrequency (sampleRate, broadcastFitBandFrequencies[(size_t) k]), bandQ));
+    for (int k = 0; k < numBands; ++k)
+    {
+        const auto design = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (
+            sampleRate, limitDesignFrequency (sampleRate, broadcastFitBandFrequencies[(size_t) k]), bandQ);
+        if (k < 4)
+        {
+            firstChannelLowBands.setLane (k, design);
+            secondChannelLowBands.setLane (k, design);
+        }
+        else
+        {
+            topBand.setLane (0, design);
+            topBand.setLane (1, design);
+        }
+    }
 
     broadbandAttack = msToCoefficient (sampleRate, 8.0f);
     broadbandRelease = msToCoefficient (sampleRate, 180.0f);
@@ -36,9 +46,9 @@ void BroadcastFit::prepare (double sampleRate)
 
 void BroadcastFit::reset() noexcept
 {
-    for (auto& channelFilters : broadcastFitFilters)
-        for (auto& filter : channelFilters)
-            filter.reset();
+    firstChannelLowBands.reset();
+    secondChannelLowBands.reset();
+    topBand.reset();
     bandEnvelopes.fill (0.0f);
     bandTargetsDb.fill (0.0f);
     bandCorrectionsDb.fill (0.0f);
@@ -64,18 +74,29 @@ float BroadcastFit::bandGainDb (int band, int profile, float amount) const noexc
 void BroadcastFit::process (const float* input, float* output, int numChannels, float amount, int profile) noexcept
 {
     // Analysis: linked broadband and per-band peaks over the channels.
-    float bands[2][numBands] = {};
+    // All band-passes at once; a mono signal leaves the second channel's sections untouched.
+    alignas (16) float bands[2][numBands + 3] = {};
+    alignas (16) float top[4];
+    _mm_store_ps (bands[0], firstChannelLowBands.process (_mm_set1_ps (input[0])));
+    if (numChannels > 1)
+    {
+        _mm_store_ps (bands[1], secondChannelLowBands.process (_mm_set1_ps (input[1])));
+        _mm_store_ps (top, topBand.process (_mm_setr_ps (input[0], input[1], 0.0f, 0.0f)));
+        bands[1][4] = top[1];
+    }
+    else
+    {
+        _mm_store_ps (top, topBand.processFirstLaneOnly (_mm_set1_ps (input[0])));
+    }
+    bands[0][4] = top[0];
+
     float broadbandPeak = 0.0f;
     float bandPeaks[numBands] = {};
     for (int c = 0; c < numChannels; ++c)
     {
         broadbandPeak = std::max (broadbandPeak, std::abs (input[c]));
-        auto& filters = broadcastFitFilters[(size_t) c];
         for (int k = 0; k < numBands; ++k)
-        {
-            bands[c][k] = filters[(size_t) k].processSample (input[c]);
             bandPeaks[k] = std::max (bandPeaks[k], std::abs (bands[c][k]));
-        }
     }
 
     broadbandEnvelope = onePoleStep (broadbandPeak, broadbandEnvelope,
