@@ -90,20 +90,31 @@ void BroadcastFit::process (const float* input, float* output, int numChannels, 
     }
     bands[0][4] = top[0];
 
-    float broadbandPeak = 0.0f;
-    float bandPeaks[numBands] = {};
-    for (int c = 0; c < numChannels; ++c)
+    // Bands 0-3 four to a register, band 4 alone; every lane does what the scalar form does, in the
+    // same order. std::max (a, b) is (a < b ? b : a), which is _mm_max_ps (b, a) exactly.
+    const __m128 signBits = _mm_set1_ps (-0.0f);
+    __m128 lowPeaks = _mm_max_ps (_mm_andnot_ps (signBits, _mm_load_ps (bands[0])), _mm_setzero_ps());
+    float broadbandPeak = std::max (0.0f, std::abs (input[0]));
+    float topPeak = std::max (0.0f, std::abs (bands[0][4]));
+    if (numChannels > 1)
     {
-        broadbandPeak = std::max (broadbandPeak, std::abs (input[c]));
-        for (int k = 0; k < numBands; ++k)
-            bandPeaks[k] = std::max (bandPeaks[k], std::abs (bands[c][k]));
+        lowPeaks = _mm_max_ps (_mm_andnot_ps (signBits, _mm_load_ps (bands[1])), lowPeaks);
+        broadbandPeak = std::max (broadbandPeak, std::abs (input[1]));
+        topPeak = std::max (topPeak, std::abs (bands[1][4]));
     }
 
     broadbandEnvelope = onePoleStep (broadbandPeak, broadbandEnvelope,
                                      broadbandPeak > broadbandEnvelope ? broadbandAttack : broadbandRelease);
-    for (int k = 0; k < numBands; ++k)
-        bandEnvelopes[(size_t) k] = onePoleStep (bandPeaks[k], bandEnvelopes[(size_t) k],
-                                                 bandPeaks[k] > bandEnvelopes[(size_t) k] ? bandAttack : bandRelease);
+    {
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 envelopes = _mm_loadu_ps (bandEnvelopes.data());
+        const __m128 rising = _mm_cmpgt_ps (lowPeaks, envelopes);
+        const __m128 c = _mm_or_ps (_mm_and_ps (rising, _mm_set1_ps (bandAttack)),
+                                    _mm_andnot_ps (rising, _mm_set1_ps (bandRelease)));
+        _mm_storeu_ps (bandEnvelopes.data(),
+                       _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, c), lowPeaks), _mm_mul_ps (c, envelopes)));
+        bandEnvelopes[4] = onePoleStep (topPeak, bandEnvelopes[4], topPeak > bandEnvelopes[4] ? bandAttack : bandRelease);
+    }
 
     if (++analysisCounter >= updateInterval)
     {
@@ -112,8 +123,14 @@ void BroadcastFit::process (const float* input, float* output, int numChannels, 
     }
 
     const float a = correctionCoefficient;
-    for (int k = 0; k < numBands; ++k)
-        bandCorrectionsDb[(size_t) k] = a * bandCorrectionsDb[(size_t) k] + (1.0f - a) * bandTargetsDb[(size_t) k];
+    {
+        const __m128 av = _mm_set1_ps (a);
+        const __m128 complement = _mm_set1_ps (1.0f - a);
+        _mm_storeu_ps (bandCorrectionsDb.data(),
+                       _mm_add_ps (_mm_mul_ps (av, _mm_loadu_ps (bandCorrectionsDb.data())),
+                                   _mm_mul_ps (complement, _mm_loadu_ps (bandTargetsDb.data()))));
+        bandCorrectionsDb[4] = a * bandCorrectionsDb[4] + (1.0f - a) * bandTargetsDb[4];
+    }
 
     // Band gains as the weight of each band-pass output added back: 0 while the amount is 0
     // (the gain of 0 dB is exactly 1), so the conversions are skipped then.
