@@ -20,11 +20,21 @@ int clampProfile (int profile) noexcept { return juce::jlimit (0, 1, profile); }
 
 void BroadcastFit::prepare (double sampleRate)
 {
-    // Each channel gets coefficient sets of its own.
-    for (auto& channelFilters : broadcastFitFilters)
-        for (int k = 0; k < numBands; ++k)
-            channelFilters[(size_t) k].setCoefficients (juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (
-                sampleRate, limitDesignFrequency (sampleRate, broadcastFitBandFrequencies[(size_t) k]), bandQ));
+    for (int k = 0; k < numBands; ++k)
+    {
+        const auto design = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (
+            sampleRate, limitDesignFrequency (sampleRate, broadcastFitBandFrequencies[(size_t) k]), bandQ);
+        if (k < 4)
+        {
+            firstChannelLowBands.setLane (k, design);
+            secondChannelLowBands.setLane (k, design);
+        }
+        else
+        {
+            topBand.setLane (0, design);
+            topBand.setLane (1, design);
+        }
+    }
 
     broadbandAttack = msToCoefficient (sampleRate, 8.0f);
     broadbandRelease = msToCoefficient (sampleRate, 180.0f);
@@ -36,9 +46,9 @@ void BroadcastFit::prepare (double sampleRate)
 
 void BroadcastFit::reset() noexcept
 {
-    for (auto& channelFilters : broadcastFitFilters)
-        for (auto& filter : channelFilters)
-            filter.reset();
+    firstChannelLowBands.reset();
+    secondChannelLowBands.reset();
+    topBand.reset();
     bandEnvelopes.fill (0.0f);
     bandTargetsDb.fill (0.0f);
     bandCorrectionsDb.fill (0.0f);
@@ -64,25 +74,47 @@ float BroadcastFit::bandGainDb (int band, int profile, float amount) const noexc
 void BroadcastFit::process (const float* input, float* output, int numChannels, float amount, int profile) noexcept
 {
     // Analysis: linked broadband and per-band peaks over the channels.
-    float bands[2][numBands] = {};
-    float broadbandPeak = 0.0f;
-    float bandPeaks[numBands] = {};
-    for (int c = 0; c < numChannels; ++c)
+    // All band-passes at once; a mono signal leaves the second channel's sections untouched.
+    alignas (16) float bands[2][numBands + 3] = {};
+    alignas (16) float top[4];
+    _mm_store_ps (bands[0], firstChannelLowBands.process (_mm_set1_ps (input[0])));
+    if (numChannels > 1)
     {
-        broadbandPeak = std::max (broadbandPeak, std::abs (input[c]));
-        auto& filters = broadcastFitFilters[(size_t) c];
-        for (int k = 0; k < numBands; ++k)
-        {
-            bands[c][k] = filters[(size_t) k].processSample (input[c]);
-            bandPeaks[k] = std::max (bandPeaks[k], std::abs (bands[c][k]));
-        }
+        _mm_store_ps (bands[1], secondChannelLowBands.process (_mm_set1_ps (input[1])));
+        _mm_store_ps (top, topBand.process (_mm_setr_ps (input[0], input[1], 0.0f, 0.0f)));
+        bands[1][4] = top[1];
+    }
+    else
+    {
+        _mm_store_ps (top, topBand.processFirstLaneOnly (_mm_set1_ps (input[0])));
+    }
+    bands[0][4] = top[0];
+
+    // Bands 0-3 four to a register, band 4 alone; every lane does what the scalar form does, in the
+    // same order. std::max (a, b) is (a < b ? b : a), which is _mm_max_ps (b, a) exactly.
+    const __m128 signBits = _mm_set1_ps (-0.0f);
+    __m128 lowPeaks = _mm_max_ps (_mm_andnot_ps (signBits, _mm_load_ps (bands[0])), _mm_setzero_ps());
+    float broadbandPeak = std::max (0.0f, std::abs (input[0]));
+    float topPeak = std::max (0.0f, std::abs (bands[0][4]));
+    if (numChannels > 1)
+    {
+        lowPeaks = _mm_max_ps (_mm_andnot_ps (signBits, _mm_load_ps (bands[1])), lowPeaks);
+        broadbandPeak = std::max (broadbandPeak, std::abs (input[1]));
+        topPeak = std::max (topPeak, std::abs (bands[1][4]));
     }
 
     broadbandEnvelope = onePoleStep (broadbandPeak, broadbandEnvelope,
                                      broadbandPeak > broadbandEnvelope ? broadbandAttack : broadbandRelease);
-    for (int k = 0; k < numBands; ++k)
-        bandEnvelopes[(size_t) k] = onePoleStep (bandPeaks[k], bandEnvelopes[(size_t) k],
-                                                 bandPeaks[k] > bandEnvelopes[(size_t) k] ? bandAttack : bandRelease);
+    {
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 envelopes = _mm_loadu_ps (bandEnvelopes.data());
+        const __m128 rising = _mm_cmpgt_ps (lowPeaks, envelopes);
+        const __m128 c = _mm_or_ps (_mm_and_ps (rising, _mm_set1_ps (bandAttack)),
+                                    _mm_andnot_ps (rising, _mm_set1_ps (bandRelease)));
+        _mm_storeu_ps (bandEnvelopes.data(),
+                       _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, c), lowPeaks), _mm_mul_ps (c, envelopes)));
+        bandEnvelopes[4] = onePoleStep (topPeak, bandEnvelopes[4], topPeak > bandEnvelopes[4] ? bandAttack : bandRelease);
+    }
 
     if (++analysisCounter >= updateInterval)
     {
@@ -91,8 +123,14 @@ void BroadcastFit::process (const float* input, float* output, int numChannels, 
     }
 
     const float a = correctionCoefficient;
-    for (int k = 0; k < numBands; ++k)
-        bandCorrectionsDb[(size_t) k] = a * bandCorrectionsDb[(size_t) k] + (1.0f - a) * bandTargetsDb[(size_t) k];
+    {
+        const __m128 av = _mm_set1_ps (a);
+        const __m128 complement = _mm_set1_ps (1.0f - a);
+        _mm_storeu_ps (bandCorrectionsDb.data(),
+                       _mm_add_ps (_mm_mul_ps (av, _mm_loadu_ps (bandCorrectionsDb.data())),
+                                   _mm_mul_ps (complement, _mm_loadu_ps (bandTargetsDb.data()))));
+        bandCorrectionsDb[4] = a * bandCorrectionsDb[4] + (1.0f - a) * bandTargetsDb[4];
+    }
 
     // Band gains as the weight of each band-pass output added back: 0 while the amount is 0
     // (the gain of 0 dB is exactly 1), so the conversions are skipped then.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/stages/dsp/Biquad.h"
+#include "engine/stages/dsp/BiquadLanes.h"
 
 #include <array>
 
@@ -43,7 +43,9 @@ public:
     const std::array<float, numBands>& getBandCorrectionsDb() const noexcept { return bandCorrectionsDb; }
 
 private:
-    std::array<std::array<Biquad, numBands>, 2> broadcastFitFilters;
+    // The ten band-passes (five bands, two channels) side by side in SSE lanes: bands 0-3 of the
+    // first channel, bands 0-3 of the second, then band 4 of both channels in lanes 0 and 1.
+    BiquadLanes firstChannelLowBands, secondChannelLowBands, topBand;
 
     float broadbandAttack = 0.0f, broadbandRelease = 0.0f;
     float bandAttack = 0.0f, bandRelease = 0.0f;

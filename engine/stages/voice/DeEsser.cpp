@@ -16,8 +16,8 @@ constexpr float bandQ = 0.75f;
 void DeEsser::prepare (double sampleRate)
 {
     auto band = juce::dsp::IIR::ArrayCoefficients<float>::makeBandPass (sampleRate, limitDesignFrequency (sampleRate, bandHz), bandQ);
-    for (auto& filter : deEsserFilters)
-        filter.setCoefficients (band);
+    deEsserFilters.setLane (0, band);
+    deEsserFilters.setLane (1, band);
 
     // Envelope and reduction share one attack and one release.
     attackCoefficient = msToCoefficient (sampleRate, 1.0f);
@@ -27,8 +27,7 @@ void DeEsser::prepare (double sampleRate)
 
 void DeEsser::reset() noexcept
 {
-    for (auto& filter : deEsserFilters)
-        filter.reset();
+    deEsserFilters.reset();
     deEsserEnvelope = 0.0f;
     deEsserReductionDb = 0.0f;
 }
@@ -43,11 +42,9 @@ void DeEsser::process (float* samples, int numChannels, float amount) noexcept
 {
     float band[2] = {};
     float q = 0.0f;
+    deEsserFilters.processChannels (samples, band, numChannels);
     for (int c = 0; c < numChannels; ++c)
-    {
-        band[c] = deEsserFilters[(size_t) c].processSample (samples[c]);
         q = std::max (q, std::abs (band[c]));
-    }
 
     deEsserEnvelope = onePoleStep (q, deEsserEnvelope, q > deEsserEnvelope ? attackCoefficient : releaseCoefficient);
 

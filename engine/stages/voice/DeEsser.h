@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/stages/dsp/Biquad.h"
+#include "engine/stages/dsp/BiquadLanes.h"
 #include "engine/stages/dsp/LastResultCache.h"
 
 #include <array>
@@ -22,7 +22,7 @@ public:
     float getReductionDb() const noexcept { return deEsserReductionDb; }
 
 private:
-    std::array<Biquad, 2> deEsserFilters;
+    BiquadLanes deEsserFilters; // channel c in lane c
     float attackCoefficient = 0.0f;
     float releaseCoefficient = 0.0f;
     float deEsserEnvelope = 0.0f;

@@ -19,8 +19,8 @@ void LevelingCompressor::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     auto highPass = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (
         sampleRate, limitDesignFrequency (sampleRate, detectorHighPassHz), butterworthQ);
-    for (auto& filter : sidechainFilters)
-        filter.setCoefficients (highPass);
+    sidechainFilters.setLane (0, highPass);
+    sidechainFilters.setLane (1, highPass);
 
     peakAttackCoefficient = msToCoefficient (sampleRate, 0.25f);
     peakReleaseCoefficient = msToCoefficient (sampleRate, 38.0f);
@@ -32,8 +32,7 @@ void LevelingCompressor::prepare (double newSampleRate)
 
 void LevelingCompressor::reset() noexcept
 {
-    for (auto& filter : sidechainFilters)
-        filter.reset();
+    sidechainFilters.reset();
     meanSquareEnvelope = 0.0f;
     peakEnvelope = 0.0f;
     levelingReductionDb = 0.0f;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/stages/dsp/Biquad.h"
+#include "engine/stages/dsp/BiquadLanes.h"
 #include "engine/stages/dsp/LastResultCache.h"
 
 #include <array>
@@ -19,8 +19,11 @@ public:
     // smoothed).
     void setBlockAmount (float compressPercent) noexcept;
 
-    // The sidechain high-pass of one channel, fed with the low-cut output.
-    float filterDetector (int channel, float y) noexcept { return sidechainFilters[(size_t) channel].processSample (y); }
+    // The sidechain high-pass of one or two channels, fed with the low-cut output.
+    void filterDetector (const float* y, float* filtered, int numChannels) noexcept
+    {
+        sidechainFilters.processChannels (y, filtered, numChannels);
+    }
 
     // One sample: detector value p (largest filtered magnitude over the channels) and the smoothed
     // amount s (0 ... 1). Returns the total reduction in dB (transient plus leveling).
@@ -34,7 +37,7 @@ public:
 
 private:
     double sampleRate = 48000.0;
-    std::array<Biquad, 2> sidechainFilters;
+    BiquadLanes sidechainFilters; // channel c in lane c
 
     float levelingAttackCoefficient = 0.0f;
     float meanSquareAttackCoefficient = 0.0f;

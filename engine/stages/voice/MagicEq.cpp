@@ -29,7 +29,7 @@ constexpr FilterDesign curveDesigns[MagicEq::numCurves][3] = {
     { { Shape::peak, 350.0f, 0.7f, -1.5f }, { Shape::peak, 3000.0f, 0.65f, 2.0f }, { Shape::highShelf, 10000.0f, 0.7f, 5.0f } },
 };
 
-MagicEqCurve::DesignValues design (const FilterDesign& d, double sampleRate)
+Biquad::DesignValues design (const FilterDesign& d, double sampleRate)
 {
     using Coefficients = juce::dsp::IIR::ArrayCoefficients<float>;
     const float frequency = limitDesignFrequency (sampleRate, d.frequency);
@@ -50,20 +50,18 @@ MagicEqCurve::DesignValues design (const FilterDesign& d, double sampleRate)
 void MagicEq::prepare (double sampleRate)
 {
     // Each channel gets coefficient sets of its own.
-    for (auto& channelCurves : magicEqFilters)
+    for (auto& channelStages : magicEqFilters)
         for (int curve = 0; curve < numCurves; ++curve)
-        {
-            const auto& d = curveDesigns[curve];
-            channelCurves[(size_t) curve].setCascadeCoefficients (design (d[0], sampleRate), design (d[1], sampleRate),
-                                                                  design (d[2], sampleRate));
-        }
+            for (int j = 0; j < 3; ++j)
+                channelStages[(size_t) j].setLane (curve, design (curveDesigns[curve][j], sampleRate));
+    reset();
 }
 
 void MagicEq::reset() noexcept
 {
-    for (auto& channelCurves : magicEqFilters)
-        for (auto& curve : channelCurves)
-            curve.resetCascade();
+    for (auto& channelStages : magicEqFilters)
+        for (auto& stage : channelStages)
+            stage.reset();
 }
 
 float MagicEq::amountFor (float presence, float enabled) noexcept

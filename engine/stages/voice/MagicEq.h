@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/stages/voice/MagicEqCurve.h"
+#include "engine/stages/dsp/BiquadLanes.h"
 
 #include <array>
 
@@ -21,12 +21,16 @@ public:
 
     float processSample (int channel, float x, const float* curveWeights, float amount) noexcept
     {
-        auto& curves = magicEqFilters[(size_t) channel];
-        const float e = curveWeights[0] * curves[0].processCascade (x) + curveWeights[1] * curves[1].processCascade (x)
-                      + curveWeights[2] * curves[2].processCascade (x);
+        // The three curves' cascades side by side, one curve per lane (the fourth lane is idle).
+        auto& stages = magicEqFilters[(size_t) channel];
+        alignas (16) float curves[4];
+        _mm_store_ps (curves, stages[2].process (stages[1].process (stages[0].process (_mm_set1_ps (x)))));
+        const float e = curveWeights[0] * curves[0] + curveWeights[1] * curves[1] + curveWeights[2] * curves[2];
         return x + (e - x) * amount;
     }
 
 private:
-    std::array<std::array<MagicEqCurve, numCurves>, 2> magicEqFilters;
+    // By channel, the three filters of each curve in series order: entry j holds filter j of every
+    // curve, curve k in lane k.
+    std::array<std::array<BiquadLanes, 3>, 2> magicEqFilters;
 };

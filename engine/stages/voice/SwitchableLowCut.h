@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/stages/dsp/BiquadPair.h"
+#include "engine/stages/dsp/BiquadLanes.h"
 
 // The voice chain's low cut: two second-order high-passes (60 Hz and 90 Hz) that run on every
 // sample, mixed with the unfiltered signal by three crossfade weights (Off, 60 Hz, 90 Hz).
@@ -10,14 +10,19 @@ public:
     void prepare (double sampleRate);
     void reset() noexcept;
 
-    float processSample (int channel, float x, float weightOff, float weight60, float weight90) noexcept
+    // One sample of one or two channels.
+    void process (const float* input, float* output, int numChannels, float weightOff, float weight60,
+                  float weight90) noexcept
     {
-        const float hp60 = lowCut60Filters.processSample (channel, x);
-        const float hp90 = lowCut90Filters.processSample (channel, x);
-        return weightOff * x + weight60 * hp60 + weight90 * hp90;
+        alignas (16) float hp[4];
+        const __m128 x = _mm_setr_ps (input[0], input[0], input[numChannels > 1 ? 1 : 0], input[numChannels > 1 ? 1 : 0]);
+        _mm_store_ps (hp, numChannels > 1 ? filters.process (x) : filters.processFirstTwoLanesOnly (x));
+        for (int c = 0; c < numChannels; ++c)
+            output[c] = weightOff * input[c] + weight60 * hp[2 * c] + weight90 * hp[2 * c + 1];
     }
 
 private:
-    BiquadPair lowCut60Filters;
-    BiquadPair lowCut90Filters;
+    // Both high-passes of both channels side by side: 60 Hz and 90 Hz of the first channel in
+    // lanes 0 and 1, of the second in lanes 2 and 3.
+    BiquadLanes filters;
 };

@@ -94,13 +94,14 @@ void VoiceChain::process (juce::AudioBuffer<float>& buffer, const VoiceSettings&
         const float weight60 = lowCutWeights[1].getNextValue();
         const float weight90 = lowCutWeights[2].getNextValue();
 
+        const float input[2] = { channels[0][i], n > 1 ? channels[1][i] : 0.0f };
         float samples[2] = {};
+        lowCut.process (input, samples, n, weightOff, weight60, weight90);
+        float filtered[2] = {};
+        compressor.filterDetector (samples, filtered, n);
         float detector = 0.0f;
         for (int c = 0; c < n; ++c)
-        {
-            samples[c] = lowCut.processSample (c, channels[c][i], weightOff, weight60, weight90);
-            detector = std::max (detector, std::abs (compressor.filterDetector (c, samples[c])));
-        }
+            detector = std::max (detector, std::abs (filtered[c]));
 
         // The gain computed from the detector now acts on audio that entered the lookahead earlier.
         lookahead.process (samples, n);
