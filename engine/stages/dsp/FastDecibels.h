@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/stages/dsp/FastExp.h"
+
 #include <emmintrin.h>
 
 // Decibels to gain in single precision, four values at once with SSE2 (the x86_64 baseline), and
@@ -30,18 +32,7 @@ inline __m128 decibelsToGain4 (__m128 dB) noexcept
     __m128 r = _mm_sub_ps (dB, _mm_mul_ps (fn, _mm_set1_ps (6.02099609375f)));
     r = _mm_sub_ps (r, _mm_mul_ps (fn, _mm_set1_ps (-3.9618047040e-4f)));
     const __m128 w = _mm_mul_ps (r, _mm_set1_ps (0.115129254649702f));
-
-    __m128 q = _mm_set1_ps (1.9875691500e-4f);
-    q = _mm_add_ps (_mm_mul_ps (q, w), _mm_set1_ps (1.3981999507e-3f));
-    q = _mm_add_ps (_mm_mul_ps (q, w), _mm_set1_ps (8.3334519073e-3f));
-    q = _mm_add_ps (_mm_mul_ps (q, w), _mm_set1_ps (4.1665795894e-2f));
-    q = _mm_add_ps (_mm_mul_ps (q, w), _mm_set1_ps (1.6666665459e-1f));
-    q = _mm_add_ps (_mm_mul_ps (q, w), _mm_set1_ps (5.0000001201e-1f));
-    q = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (q, w), w), w), _mm_set1_ps (1.0f));
-
-    const __m128i n = _mm_cvttps_epi32 (fn);
-    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
-    const __m128 gain = _mm_mul_ps (q, scale);
+    const __m128 gain = fastexp::expOfRemainderTimesPowerOfTwo (w, _mm_cvttps_epi32 (fn));
     return _mm_and_ps (gain, _mm_cmpgt_ps (dB, _mm_set1_ps (-100.0f)));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/stages/dsp/FastExp.h"
+
 #include <emmintrin.h>
 
 // tanh in single precision, four values at once with SSE2 (the x86_64 baseline, so the bundle
@@ -38,15 +40,7 @@ inline __m128 tanh4 (__m128 x) noexcept
     const __m128 fn = _mm_cvtepi32_ps (n);
     __m128 r = _mm_sub_ps (y, _mm_mul_ps (fn, _mm_set1_ps (0.693359375f)));
     r = _mm_sub_ps (r, _mm_mul_ps (fn, _mm_set1_ps (-2.12194440e-4f)));
-    __m128 q = _mm_set1_ps (1.9875691500e-4f);
-    q = _mm_add_ps (_mm_mul_ps (q, r), _mm_set1_ps (1.3981999507e-3f));
-    q = _mm_add_ps (_mm_mul_ps (q, r), _mm_set1_ps (8.3334519073e-3f));
-    q = _mm_add_ps (_mm_mul_ps (q, r), _mm_set1_ps (4.1665795894e-2f));
-    q = _mm_add_ps (_mm_mul_ps (q, r), _mm_set1_ps (1.6666665459e-1f));
-    q = _mm_add_ps (_mm_mul_ps (q, r), _mm_set1_ps (5.0000001201e-1f));
-    q = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (q, r), r), r), _mm_set1_ps (1.0f));
-    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23));
-    const __m128 e = _mm_mul_ps (q, scale);
+    const __m128 e = fastexp::expOfRemainderTimesPowerOfTwo (r, n);
     const __m128 large = _mm_sub_ps (_mm_set1_ps (1.0f), _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (e, _mm_set1_ps (1.0f))));
 
     const __m128 useSmall = _mm_cmplt_ps (ax, _mm_set1_ps (0.625f));
