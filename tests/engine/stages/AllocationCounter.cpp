@@ -5,12 +5,48 @@
 // every malloc, calloc, realloc and free in the process (the framework's included) to these, and
 // they forward to glibc's internal entry points. operator new and delete go through them too, so
 // each C++ allocation counts once.
+//
+// Under AddressSanitizer or ThreadSanitizer (scripts/sanitize.sh) the sanitizer owns the heap: it
+// replaces these functions itself, and a pointer from its malloc must never reach glibc's free.
+// There the counter listens to the sanitizer's own allocation hooks instead, which see every
+// route to the heap as well (a realloc counts as an allocation and a release).
 
 #include "support/AllocationCounter.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TARNWICK_HEAP_OWNED_BY_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TARNWICK_HEAP_OWNED_BY_SANITIZER 1
+#endif
+#endif
+
+#if TARNWICK_HEAP_OWNED_BY_SANITIZER
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onAllocate) (const volatile void*, std::size_t),
+                                                          void (*onRelease) (const volatile void*));
+
+namespace
+{
+thread_local long long heapOperations = 0;
+
+void onAllocate (const volatile void*, std::size_t) { ++heapOperations; }
+void onRelease (const volatile void*) { ++heapOperations; }
+
+const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (onAllocate, onRelease);
+} // namespace
+
+long long allocationcounter::allocationsOnThisThread() noexcept
+{
+    (void) hooksInstalled;
+    return heapOperations;
+}
+
+#else
 
 extern "C"
 {
@@ -114,3 +150,5 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::fr
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
+
+#endif
