@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 struct ScopedMessageThreadStandIn::Handshake
 {
@@ -13,11 +15,40 @@ struct ScopedMessageThreadStandIn::Handshake
 namespace
 {
 // Stand-ins of all instances of the plug-in in a process take turns: each one hands the role back
-// to the thread it took it from, so two must never overlap.
-std::timed_mutex& standInMutex()
+// to the thread it took it from, so two must never overlap. A turn is a flag guarded by a plain
+// mutex and handed on through a condition variable, which gives up after a while like a timed
+// lock but, unlike one, is understood by every thread checker.
+class StandInTurns
 {
-    static std::timed_mutex mutex;
-    return mutex;
+public:
+    bool take (std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        if (! turnFree.wait_for (lock, timeout, [this] { return ! taken; }))
+            return false;
+        taken = true;
+        return true;
+    }
+
+    void giveBack()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            taken = false;
+        }
+        turnFree.notify_one();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable turnFree;
+    bool taken = false;
+};
+
+StandInTurns& standInTurns()
+{
+    static StandInTurns turns;
+    return turns;
 }
 } // namespace
 
@@ -27,8 +58,8 @@ ScopedMessageThreadStandIn::ScopedMessageThreadStandIn (bool wanted)
     if (! wanted || manager == nullptr || manager->isThisTheMessageThread())
         return;
 
-    oneAtATime = std::unique_lock<std::timed_mutex> (standInMutex(), std::chrono::milliseconds (parkTimeoutMs));
-    if (! oneAtATime.owns_lock())
+    turn.held = standInTurns().take (std::chrono::milliseconds (parkTimeoutMs));
+    if (! turn.held)
         return;
 
     auto state = std::make_shared<Handshake>();
@@ -66,7 +97,14 @@ ScopedMessageThreadStandIn::~ScopedMessageThreadStandIn()
     if (handshake == nullptr)
         return;
 
-    // The parked thread makes itself the message thread again before the caller goes on.
+    // The parked thread makes itself the message thread again before the caller goes on (and
+    // before the turn is given back, as the member goes after this).
     handshake->releasedEvent.signal();
     handshake->reclaimedEvent.wait (-1);
+}
+
+ScopedMessageThreadStandIn::Turn::~Turn()
+{
+    if (held)
+        standInTurns().giveBack();
 }

@@ -3,7 +3,6 @@
 #include <juce_events/juce_events.h>
 
 #include <memory>
-#include <mutex>
 
 // For the lifetime of the object, the calling thread acts as the framework's message thread,
 // while the real message thread waits, parked inside a message of ours, and then takes its role
@@ -26,9 +25,18 @@ public:
     static constexpr int parkTimeoutMs = 500;
 
 private:
+    // This stand-in's turn among all stand-ins in the process, given back when it ends.
+    struct Turn
+    {
+        Turn() = default;
+        ~Turn();
+        bool held = false;
+        JUCE_DECLARE_NON_COPYABLE (Turn)
+    };
+
     struct Handshake;
+    Turn turn;
     std::shared_ptr<Handshake> handshake;
-    std::unique_lock<std::timed_mutex> oneAtATime;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedMessageThreadStandIn)
 };
