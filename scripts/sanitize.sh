@@ -34,7 +34,7 @@ run_tests() {
     (cd "$build" && ctest --output-on-failure --timeout 1800 -j "$jobs" "$@")
 }
 
-status=0
+failed=()
 
 if [ "$only" != tsan ]; then
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer ($asan_build)"
@@ -42,10 +42,13 @@ if [ "$only" != tsan ]; then
         "-fsanitize=address,undefined -fno-omit-frame-pointer" \
         "-fsanitize=address,undefined" \
         -DTARNWICK_OWN_SOURCE_OPTIONS="-fsanitize=float-cast-overflow"
-    cmake --build "$asan_build" --parallel "$jobs"
-    ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        run_tests "$asan_build" "$@" || status=1
+    if cmake --build "$asan_build" --parallel "$jobs"; then
+        ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+            run_tests "$asan_build" "$@" || failed+=("AddressSanitizer + UndefinedBehaviorSanitizer")
+    else
+        failed+=("AddressSanitizer + UndefinedBehaviorSanitizer (build)")
+    fi
 fi
 
 if [ "$only" != asan ]; then
@@ -53,12 +56,17 @@ if [ "$only" != asan ]; then
     configure_with "$tsan_build" \
         "-fsanitize=thread -fno-omit-frame-pointer" \
         "-fsanitize=thread"
-    cmake --build "$tsan_build" --parallel "$jobs"
-    TSAN_OPTIONS="second_deadlock_stack=1" \
-        run_tests "$tsan_build" "$@" || status=1
+    if cmake --build "$tsan_build" --parallel "$jobs"; then
+        TSAN_OPTIONS="second_deadlock_stack=1" \
+            run_tests "$tsan_build" "$@" || failed+=("ThreadSanitizer")
+    else
+        failed+=("ThreadSanitizer (build)")
+    fi
 fi
 
-if [ "$status" -ne 0 ]; then
-    echo "sanitize.sh: a sanitizer run failed (see above)" >&2
+# The last line names the half that failed, so a long log need not be searched for it.
+if [ "${#failed[@]}" -ne 0 ]; then
+    printf 'sanitize.sh: FAILED: %s (see above)\n' "$(IFS=,; echo "${failed[*]}" | sed 's/,/ and /')" >&2
+    exit 1
 fi
-exit "$status"
+echo "sanitize.sh: passed${only:+ (${only} only)}"

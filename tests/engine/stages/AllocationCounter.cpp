@@ -9,7 +9,9 @@
 // Under AddressSanitizer or ThreadSanitizer (scripts/sanitize.sh) the sanitizer owns the heap: it
 // replaces these functions itself, and a pointer from its malloc must never reach glibc's free.
 // There the counter listens to the sanitizer's own allocation hooks instead, which see every
-// route to the heap as well (a realloc counts as an allocation and a release).
+// route to the heap as well (a realloc counts as an allocation and a release). GCC 12's
+// ThreadSanitizer runtime skips those hooks for its aligned allocations, so under it the aligned
+// forms are counted here on their way to the sanitizer's own.
 
 #include "support/AllocationCounter.h"
 
@@ -17,11 +19,17 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__)
 #define TARNWICK_HEAP_OWNED_BY_SANITIZER 1
+#elif defined(__SANITIZE_THREAD__)
+#define TARNWICK_HEAP_OWNED_BY_SANITIZER 1
+#define TARNWICK_THREAD_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#if __has_feature(address_sanitizer)
 #define TARNWICK_HEAP_OWNED_BY_SANITIZER 1
+#elif __has_feature(thread_sanitizer)
+#define TARNWICK_HEAP_OWNED_BY_SANITIZER 1
+#define TARNWICK_THREAD_SANITIZER 1
 #endif
 #endif
 
@@ -45,6 +53,34 @@ long long allocationcounter::allocationsOnThisThread() noexcept
     (void) hooksInstalled;
     return heapOperations;
 }
+
+#if TARNWICK_THREAD_SANITIZER
+// The sanitizer's own entry points, which these definitions in the executable take the place of.
+extern "C"
+{
+void* __interceptor_aligned_alloc (std::size_t, std::size_t);
+int __interceptor_posix_memalign (void**, std::size_t, std::size_t);
+void* __interceptor_memalign (std::size_t, std::size_t);
+
+void* aligned_alloc (std::size_t alignment, std::size_t size)
+{
+    ++heapOperations;
+    return __interceptor_aligned_alloc (alignment, size);
+}
+
+int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+{
+    ++heapOperations;
+    return __interceptor_posix_memalign (result, alignment, size);
+}
+
+void* memalign (std::size_t alignment, std::size_t size)
+{
+    ++heapOperations;
+    return __interceptor_memalign (alignment, size);
+}
+}
+#endif
 
 #else
 

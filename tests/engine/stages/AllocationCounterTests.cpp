@@ -33,6 +33,12 @@ TEST (AllocationCounter, SeesEveryRouteToTheHeap)
         { "calloc and free", 2, [] { std::free (escape (std::calloc (8, 8))); } },
         { "realloc", 3, [] { std::free (escape (std::realloc (escape (std::malloc (8)), 4096))); } },
         { "aligned_alloc", 2, [] { std::free (escape (std::aligned_alloc (64, 256))); } },
+        { "posix_memalign", 2, []
+          {
+              void* p = nullptr;
+              if (posix_memalign (&p, 64, 256) == 0)
+                  std::free (escape (p));
+          } },
         { "operator new and delete", 2, [] { delete escape (new int (3)); } },
         { "HeapBlock", 2, []
           {
