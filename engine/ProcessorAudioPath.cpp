@@ -42,8 +42,35 @@ int QuellbrookTarnwickAudioProcessor::computeLatencySamples() const
 
 void QuellbrookTarnwickAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const std::lock_guard<std::mutex> lock (prepareMutex);
-    prepareWhileLocked (sampleRate, samplesPerBlock);
+    announceLoadedValuesIfDue();
+
+    {
+        const std::lock_guard<std::mutex> lock (prepareMutex);
+        prepareWhileLocked (sampleRate, samplesPerBlock);
+    }
+
+    reportLatency();
+}
+
+// The host hears of a new latency only once the whole path is prepared for it and no lock is
+// held: on the message thread the framework tells the host at once, and a host that deactivates
+// and re-prepares the plug-in from inside that call (a latency change is when a VST3 host restarts
+// processing) comes back into prepareToPlay on this same thread. That nested prepare finds the
+// report running and leaves it to this one, which then reports the latest latency again (the
+// framework passes on only a value that differs from the last).
+void QuellbrookTarnwickAudioProcessor::reportLatency()
+{
+    latencyReportDue.store (true);
+    while (latencyReportDue.load())
+    {
+        if (latencyReportRunning.exchange (true))
+            return;
+
+        while (latencyReportDue.exchange (false))
+            setLatencySamples (preparedLatency.load());
+
+        latencyReportRunning.store (false);
+    }
 }
 
 void QuellbrookTarnwickAudioProcessor::prepareWhileLocked (double sampleRate, int samplesPerBlock)
@@ -59,7 +86,7 @@ void QuellbrookTarnwickAudioProcessor::prepareWhileLocked (double sampleRate, in
     outputStage.prepare (sampleRate, oversampledRate, outputSettings);
 
     const int latency = computeLatencySamples();
-    setLatencySamples (latency);
+    preparedLatency.store (latency);
     bypass.prepare (sampleRate, samplesPerBlock, latency, outputSettings);
 
     voiceChain.prepare (sampleRate, getVoiceSettings());
@@ -86,13 +113,17 @@ void QuellbrookTarnwickAudioProcessor::setOversamplingQuality (int quality)
     if (oversamplingQuality.exchange (newQuality) == newQuality)
         return;
 
-    const std::lock_guard<std::mutex> lock (prepareMutex);
-    if (preparedSampleRate <= 0.0 || preparedBlockSize <= 0)
-        return;
+    {
+        const std::lock_guard<std::mutex> lock (prepareMutex);
+        if (preparedSampleRate <= 0.0 || preparedBlockSize <= 0)
+            return;
 
-    suspendProcessing (true);
-    prepareWhileLocked (preparedSampleRate, preparedBlockSize);
-    suspendProcessing (false);
+        suspendProcessing (true);
+        prepareWhileLocked (preparedSampleRate, preparedBlockSize);
+        suspendProcessing (false);
+    }
+
+    reportLatency();
 }
 
 int QuellbrookTarnwickAudioProcessor::getOversamplingQuality() const noexcept
@@ -120,6 +151,10 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     const int n = std::min ({ 2, totalOut, bufferChannels });
     if (n == 0 || N == 0)
         return;
+
+    // Audio has run: a state the host loads from now on needs no second announcement.
+    if (hostProgramFollowUp.load (std::memory_order_relaxed) != noFollowUp)
+        hostProgramFollowUp.store (noFollowUp, std::memory_order_relaxed);
 
     // A host that widens the layout without preparing again would hand the oversampler more
     // channels than it was built for; pass the audio on until the next prepare instead.

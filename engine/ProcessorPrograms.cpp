@@ -9,6 +9,7 @@ int QuellbrookTarnwickAudioProcessor::getNumPrograms() { return numFactoryPreset
 
 int QuellbrookTarnwickAudioProcessor::getCurrentProgram()
 {
+    announceLoadedValuesIfDue();
     return currentProgram.load (std::memory_order_relaxed);
 }
 
@@ -38,16 +39,15 @@ int QuellbrookTarnwickAudioProcessor::getCurrentProgram()
 // like any message thread, and the window's controls follow the values on the standing-in
 // thread while the window's own thread waits, as under a message manager lock.
 //
-// A state load that follows such a program change announces its own values once more
-// (ProcessorState.cpp).
+// A state load that follows such a program change before any audio announces its own values once
+// more (ProcessorState.cpp).
 void QuellbrookTarnwickAudioProcessor::setCurrentProgram (int index)
 {
     const bool fromHostThread = wrapperType == wrapperType_VST3
                                 && ! juce::MessageManager::existsAndIsCurrentThread();
     const ScopedMessageThreadStandIn standIn (fromHostThread);
-    if (fromHostThread)
-        hostSelectedProgram.store (true);
     applyProgram (index);
+    hostProgramFollowUp.store (fromHostThread ? hostSelectedProgram : noFollowUp);
 }
 
 void QuellbrookTarnwickAudioProcessor::applyProgram (int index)

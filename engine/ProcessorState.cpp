@@ -1,5 +1,6 @@
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
 
+#include "engine/MessageThreadStandIn.h"
 #include "engine/StateBlock.h"
 #include "engine/StateMigration.h"
 
@@ -8,13 +9,34 @@
 
 void QuellbrookTarnwickAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    announceLoadedValuesIfDue();
     StateBlock::write (apvts.copyState(), currentProgram.load (std::memory_order_relaxed),
                        oversamplingQuality.load(), destData);
 }
 
+// A host may select a program from its own thread and load a state straight after, with no audio
+// in between, as Ardour does when it opens a session. The program's values have reached the host
+// as edits by then (see ProcessorPrograms.cpp), and the host hands them back to the processor with
+// its first block, over the state's. While the host loads a state, the wrapper passes nothing of
+// ours on to it, so in exactly that order the loaded values are announced once more, as soon as
+// the load is over: by the loading thread itself, at its next call into the processor (Ardour
+// saves the state straight after loading it; JUCE's own controller asks for the current program
+// when it takes the state over). Announcing them from the message thread instead could overlap
+// the wrapper's own bookkeeping of this load or of the next one. Once audio has run, the host's
+// values are the ones in use and nothing is announced again.
 void QuellbrookTarnwickAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    applyStateBlock (data, sizeInBytes);
+    // A load still waiting for its announcement is superseded by this one.
+    int superseded = loadedValuesToAnnounce;
+    hostProgramFollowUp.compare_exchange_strong (superseded, hostSelectedProgram);
+
+    const bool applied = applyStateBlock (data, sizeInBytes);
+    if (! applied || juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    int expected = hostSelectedProgram;
+    announcingThread.store (std::this_thread::get_id());
+    hostProgramFollowUp.compare_exchange_strong (expected, loadedValuesToAnnounce);
 }
 
 bool QuellbrookTarnwickAudioProcessor::applyStateBlock (const void* data, int sizeInBytes)
@@ -33,18 +55,6 @@ bool QuellbrookTarnwickAudioProcessor::applyStateBlock (const void* data, int si
     apvts.replaceState (restored->state);
     alignNormalisedValuesWithPlainValues();
 
-    // A host may select a program and load a state straight after, as Ardour does when it opens a
-    // session: the program's values have reached the host as edits by then, and the host may still
-    // hand them to the processor with the first block, over the state's. While the host loads a
-    // state, the wrapper passes nothing of ours on to it, so the state's values are announced
-    // once more from the message thread, where they reach the host as the latest edits.
-    if (hostSelectedProgram.exchange (false))
-    {
-        for (int i = 0; i < ParameterIds::count; ++i)
-            restoredValues[(size_t) i].store (rawValue (i));
-        restoredValuesAnnouncement.triggerAsyncUpdate();
-    }
-
     // The stored program is only remembered, not applied: the values come from the block.
     currentProgram.store (juce::jlimit (0, numFactoryPresets - 1, restored->programIndex), std::memory_order_relaxed);
 
@@ -52,13 +62,23 @@ bool QuellbrookTarnwickAudioProcessor::applyStateBlock (const void* data, int si
     return true;
 }
 
-// The values as restored, not as they are now: a stale value the host handed the processor in
-// the meantime is what this replaces.
-void QuellbrookTarnwickAudioProcessor::announceRestoredValues()
+// Runs on the thread that loaded the state, which the framework does not take for the message
+// thread: it stands in as the message thread, so each value reaches the host's controller at
+// once. It announces what the processor holds now, which is what was loaded unless the window
+// changed a value since.
+void QuellbrookTarnwickAudioProcessor::announceLoadedValuesIfDue()
 {
+    if (hostProgramFollowUp.load() != loadedValuesToAnnounce || announcingThread.load() != std::this_thread::get_id())
+        return;
+
+    int expected = loadedValuesToAnnounce;
+    if (! hostProgramFollowUp.compare_exchange_strong (expected, noFollowUp))
+        return;
+
+    const ScopedMessageThreadStandIn standIn (true);
     for (int i = 0; i < ParameterIds::count; ++i)
         if (auto* parameter = apvts.getParameter (ParameterIds::layoutOrder[i]))
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (restoredValues[(size_t) i].load()));
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (rawValue (i)));
 }
 
 // A switch keeps the normalised value the host last gave it (0.63 reads as on), while the

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "engine/FactoryPresets.h"
 #include "engine/ParameterIds.h"
@@ -117,22 +118,23 @@ private:
     // Sets all 29 parameters from a program, with host notification, then stores the index.
     void applyProgram (int index);
     void alignNormalisedValuesWithPlainValues();
-    void announceRestoredValues();
+    void announceLoadedValuesIfDue();
 
-    // Set when the host selects a program from a thread other than the message thread; the next
-    // state load then announces its values to the host once more (see ProcessorState.cpp).
-    std::atomic<bool> hostSelectedProgram { false };
-    std::array<std::atomic<float>, ParameterIds::count> restoredValues {};
-
-    struct RestoredValuesAnnouncement final : juce::AsyncUpdater
+    // A host may select a program from its own thread and load a state straight after, before
+    // any audio, as Ardour does when it opens a session (see ProcessorState.cpp). This follows
+    // such a selection: nothing pending, a program selected by the host with no state load or
+    // audio since, or a loaded state whose values the loading thread still has to announce.
+    enum HostProgramFollowUp
     {
-        explicit RestoredValuesAnnouncement (QuellbrookTarnwickAudioProcessor& p) : processor (p) {}
-        ~RestoredValuesAnnouncement() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { processor.announceRestoredValues(); }
-        QuellbrookTarnwickAudioProcessor& processor;
+        noFollowUp,
+        hostSelectedProgram,
+        loadedValuesToAnnounce
     };
+    std::atomic<int> hostProgramFollowUp { noFollowUp };
+    std::atomic<std::thread::id> announcingThread {};
 
     void prepareWhileLocked (double sampleRate, int samplesPerBlock);
+    void reportLatency();
     void rebuildOversampling (int samplesPerBlock);
     int computeLatencySamples() const;
     float rawValue (int index) const noexcept { return rawParameterValues[(size_t) index]->load (std::memory_order_relaxed); }
@@ -156,11 +158,16 @@ private:
     int preparedBlockSize = 0;
 
     // Serialises every re-prepare (the host's prepareToPlay and the oversampling switch) so that
-    // two never overlap. Never taken on the audio thread.
+    // two never overlap. Never taken on the audio thread, and never held while the host is told
+    // anything: a host may re-prepare from inside a latency notification (reportLatency).
     std::mutex prepareMutex;
 
-    // Last, so it is cancelled before anything it reads is destroyed.
-    RestoredValuesAnnouncement restoredValuesAnnouncement { *this };
+    // The latency of the last completed prepare, and the hand-over of its report to the host:
+    // one thread at a time reports, and a prepare that completes meanwhile leaves its report to
+    // that thread instead of waiting for it.
+    std::atomic<int> preparedLatency { 0 };
+    std::atomic<bool> latencyReportDue { false };
+    std::atomic<bool> latencyReportRunning { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuellbrookTarnwickAudioProcessor)
 };

@@ -93,10 +93,11 @@ TEST (HostThreadProgram, EveryValueOfAProgramTheHostSelectsIsPassedOnAtOnce)
     processor->removeListener (&wrapper);
 }
 
-// A host that opens a session selects the saved program, loads the saved state, and may then hand
-// the processor a stale program value with its first block. The state's values are announced
-// again from the message thread and replace the stale one.
-TEST (HostThreadProgram, StateLoadedAfterTheHostSelectedAProgramIsAnnouncedAgain)
+// A host that opens a session selects the saved program and loads the saved state, both on its
+// own thread, then goes on with its next call (Ardour saves the state, JUCE's controller asks for
+// the current program). Only when nothing ran in between is the state's values announced again,
+// once, by the loading thread itself at that next call, never from another thread.
+TEST (HostThreadProgram, StateLoadedStraightAfterAProgramTheHostSelectedIsAnnouncedByTheLoadingThread)
 {
     ProcessorHarness source;
     source.processor->setCurrentProgram (6);
@@ -104,53 +105,90 @@ TEST (HostThreadProgram, StateLoadedAfterTheHostSelectedAProgramIsAnnouncedAgain
     juce::MemoryBlock saved;
     source.processor->getStateInformation (saved);
 
-    auto processor = makeVst3Processor();
-    Wrapper wrapper;
-    processor->addListener (&wrapper);
+    enum Step { selectOnHostThread, selectOnMessageThread, processABlock, load, askForTheProgram, saveTheState };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;
+        bool announced;
+    };
+    const Case cases[] = {
+        { "program, load, program asked", { selectOnHostThread, load, askForTheProgram }, true },
+        { "program, load, state saved", { selectOnHostThread, load, saveTheState }, true },
+        { "program, load, load again, state saved", { selectOnHostThread, load, load, saveTheState }, true },
+        { "program, audio, load, state saved", { selectOnHostThread, processABlock, load, saveTheState }, false },
+        { "program, load, audio, state saved", { selectOnHostThread, load, processABlock, saveTheState }, false },
+        { "load alone", { load, askForTheProgram }, false },
+        { "program chosen in the window, load", { selectOnMessageThread, load, askForTheProgram }, false },
+    };
 
-    onHostThread ([&] { processor->setCurrentProgram (6); });
-    // The message thread is busy elsewhere while the host loads the state and its first block
-    // brings the stale program value.
-    onHostThread ([&]
+    for (const auto& c : cases)
     {
-        processor->setStateInformation (saved.getData(), (int) saved.getSize());
-        auto& outputGain = parameter (*processor, id::outputGain);
-        outputGain.setValueNotifyingHost (outputGain.convertTo0to1 (0.0f));
-    }, false);
-    {
+        auto processor = makeVst3Processor();
+        processor->prepareToPlay (48000.0, 512);
+        Wrapper wrapper;
+        processor->addListener (&wrapper);
+
+        if (c.steps.front() == selectOnMessageThread)
+            processor->setCurrentProgram (6);
+
+        int queuedBefore = 0;
+        onHostThread ([&]
+        {
+            for (const auto step : c.steps)
+            {
+                if (step == selectOnHostThread)
+                    processor->setCurrentProgram (6);
+                if (step == processABlock)
+                {
+                    juce::AudioBuffer<float> buffer (2, 512);
+                    buffer.clear();
+                    juce::MidiBuffer midi;
+                    processor->processBlock (buffer, midi);
+                }
+                if (step == load)
+                    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+
+                // What the wrapper saw up to the step that may announce is not what is tested.
+                if (step == askForTheProgram || step == saveTheState)
+                {
+                    const std::lock_guard<std::mutex> lock (wrapper.mutex);
+                    wrapper.passedOn.clear();
+                    queuedBefore = wrapper.queuedOnly;
+                }
+                if (step == askForTheProgram)
+                    EXPECT_EQ (processor->getCurrentProgram(), 6) << c.name;
+                if (step == saveTheState)
+                {
+                    juce::MemoryBlock state;
+                    processor->getStateInformation (state);
+                }
+            }
+        });
+        // Nothing more comes later, from any thread, nor from a second call.
+        dispatchMessagesFor (30);
+        processor->getCurrentProgram();
+        onHostThread ([&] { processor->getCurrentProgram(); });
+
         const std::lock_guard<std::mutex> lock (wrapper.mutex);
-        wrapper.passedOn.clear();
+        EXPECT_EQ (wrapper.queuedOnly, queuedBefore) << c.name;
+        if (! c.announced)
+        {
+            EXPECT_TRUE (wrapper.passedOn.empty()) << c.name;
+        }
+        else
+        {
+            ASSERT_EQ (wrapper.passedOn.size(), (size_t) id::count) << c.name;
+            auto& outputGain = parameter (*processor, id::outputGain);
+            EXPECT_EQ (wrapper.passedOn[outputGain.getParameterIndex()], outputGain.convertTo0to1 (-6.0f)) << c.name;
+            for (int i = 0; i < id::count; ++i)
+            {
+                auto& p = parameter (*processor, id::layoutOrder[i]);
+                EXPECT_EQ (wrapper.passedOn[p.getParameterIndex()], p.getValue()) << c.name << " " << id::layoutOrder[i];
+            }
+        }
+        EXPECT_FLOAT_EQ (processor->apvts.getRawParameterValue (id::outputGain)->load(), -6.0f) << c.name;
+        EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+        processor->removeListener (&wrapper);
     }
-    dispatchMessagesFor (50);
-
-    auto& outputGain = parameter (*processor, id::outputGain);
-    EXPECT_FLOAT_EQ (processor->apvts.getRawParameterValue (id::outputGain)->load(), -6.0f);
-    const std::lock_guard<std::mutex> lock (wrapper.mutex);
-    ASSERT_EQ (wrapper.passedOn.size(), (size_t) id::count);
-    EXPECT_EQ (wrapper.passedOn[outputGain.getParameterIndex()], outputGain.convertTo0to1 (-6.0f));
-    processor->removeListener (&wrapper);
-}
-
-// Without a program selected by the host before it, a state load announces nothing more; nor
-// does a program selected on the message thread (the editor's way).
-TEST (HostThreadProgram, OtherStateLoadsAnnounceNothingMore)
-{
-    ProcessorHarness source;
-    source.setPlain (id::outputGain, -6.0f);
-    juce::MemoryBlock saved;
-    source.processor->getStateInformation (saved);
-
-    auto processor = makeVst3Processor();
-    processor->setCurrentProgram (6);
-    Wrapper wrapper;
-    processor->addListener (&wrapper);
-    onHostThread ([&] { processor->setStateInformation (saved.getData(), (int) saved.getSize()); });
-    {
-        const std::lock_guard<std::mutex> lock (wrapper.mutex);
-        wrapper.passedOn.clear();
-    }
-    dispatchMessagesFor (50);
-    const std::lock_guard<std::mutex> lock (wrapper.mutex);
-    EXPECT_TRUE (wrapper.passedOn.empty());
-    processor->removeListener (&wrapper);
 }

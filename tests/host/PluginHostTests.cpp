@@ -5,7 +5,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -502,4 +504,182 @@ TEST_F (PluginHost, StateLoadedRightAfterAProgramSelectionWins)
     EXPECT_NEAR (stateValue (*instance, "outputGain"), -6.0, 1.0e-5);
     EXPECT_EQ (instance->getCurrentProgram(), 6);
     instance->releaseResources();
+}
+
+namespace
+{
+// Counts what the host hears of the plug-in's parameters: every value change of a hosted parameter.
+struct HostParameterCallbacks : juce::AudioProcessorParameter::Listener
+{
+    explicit HostParameterCallbacks (juce::AudioPluginInstance& i) : instance (i)
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->addListener (this);
+    }
+    ~HostParameterCallbacks() override
+    {
+        for (auto* parameter : instance.getParameters())
+            parameter->removeListener (this);
+    }
+    void parameterValueChanged (int, float) override { ++count; }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioPluginInstance& instance;
+    std::atomic<int> count { 0 };
+};
+
+// Restores a state and counts what the host hears until the plug-in has had time for anything it
+// sends later.
+int callbacksForRestoring (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+{
+    HostParameterCallbacks callbacks (instance);
+    instance.setStateInformation (state.getData(), (int) state.getSize());
+    for (int i = 0; i < 6; ++i)
+    {
+        processOneBlock (instance);
+        deliverPendingMessages();
+    }
+    return callbacks.count;
+}
+
+// The instance's host state with the plug-in's chunk asking for another oversampling quality.
+juce::MemoryBlock hostStateWithQuality (juce::AudioPluginInstance& instance, int quality)
+{
+    const auto chunk = componentChunk (instance);
+    auto block = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (block == nullptr || host == nullptr || host->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    block->setAttribute ("oversamplingQuality", quality);
+    juce::MemoryBlock newChunk;
+    juce::AudioProcessor::copyXmlToBinary (*block, newChunk);
+    newChunk.append ("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0JUCEPrivateData", 31); // the framework's trailer
+
+    auto* component = host->getChildByName ("IComponent");
+    component->deleteAllTextElements();
+    component->addTextElement (newChunk.toBase64Encoding());
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*host, result);
+    return result;
+}
+} // namespace
+
+// The loaded values are announced once more only when the load follows a program the host
+// selected with no audio in between, the order in which Ardour opens a session. A program chosen
+// long before leaves a later restore (the host's undo, a host preset) as quiet as any other.
+TEST_F (PluginHost, OnlyAStateLoadedStraightAfterAProgramSelectionIsAnnouncedAgain)
+{
+    auto stateOf = [] (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        return state;
+    };
+
+    // No program selected: the baseline of what a restore sends.
+    auto plain = load();
+    ASSERT_NE (plain, nullptr);
+    plain->prepareToPlay (48000.0, 512);
+    for (int i = 0; i < 200; ++i)
+        processOneBlock (*plain);
+    const int baseline = callbacksForRestoring (*plain, stateOf (*plain));
+
+    // A program selected 200 blocks before the restore.
+    auto longAgo = load();
+    ASSERT_NE (longAgo, nullptr);
+    longAgo->prepareToPlay (48000.0, 512);
+    longAgo->setCurrentProgram (6);
+    deliverPendingMessages();
+    for (int i = 0; i < 200; ++i)
+        processOneBlock (*longAgo);
+    EXPECT_EQ (callbacksForRestoring (*longAgo, stateOf (*longAgo)), baseline);
+
+    // A program selected straight before the restore, as a session opens: the state's values
+    // reach the host once more, and the host keeps them.
+    auto session = load();
+    ASSERT_NE (session, nullptr);
+    session->prepareToPlay (48000.0, 512);
+    const auto saved = stateOf (*longAgo);
+    session->setCurrentProgram (2);
+    const int straightAfter = callbacksForRestoring (*session, saved);
+    EXPECT_GT (straightAfter, baseline);
+    EXPECT_LE (straightAfter, baseline + 29);
+    EXPECT_EQ (hostValues (*session), hostValues (*longAgo));
+    EXPECT_EQ (session->getCurrentProgram(), 6);
+
+    plain->releaseResources();
+    longAgo->releaseResources();
+    session->releaseResources();
+}
+
+// A host re-prepares the plug-in when its latency changes, from inside the notification, and
+// reads the latency and the state there. Switching the oversampling through a state load, from
+// the host's thread or from another one, neither hangs nor shows the host a stale latency.
+TEST_F (PluginHost, HostThatRepreparesOnALatencyChangeNeitherHangsNorSeesAStaleLatency)
+{
+    struct Reprepare : juce::AudioProcessorListener
+    {
+        explicit Reprepare (juce::AudioPluginInstance& i) : instance (i) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged)
+                return;
+            instance.releaseResources();
+            instance.prepareToPlay (48000.0, 512);
+            latencies.push_back (instance.getLatencySamples());
+            juce::MemoryBlock state;
+            instance.getStateInformation (state);
+            stateReadable = stateReadable && state.getSize() > 0;
+        }
+        juce::AudioPluginInstance& instance;
+        std::vector<int> latencies;
+        bool stateReadable = true;
+    };
+
+    for (const bool fromAnotherThread : { false, true })
+    {
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        instance->prepareToPlay (48000.0, 512);
+        Reprepare host (*instance);
+        instance->addListener (&host);
+
+        for (const int quality : { 1, 0, 1 })
+        {
+            const auto newHostState = hostStateWithQuality (*instance, quality);
+            ASSERT_GT (newHostState.getSize(), 0u);
+
+            std::atomic<bool> done { false };
+            std::thread other;
+            if (fromAnotherThread)
+                other = std::thread ([&] { instance->setStateInformation (newHostState.getData(), (int) newHostState.getSize()); done = true; });
+            else
+            {
+                instance->setStateInformation (newHostState.getData(), (int) newHostState.getSize());
+                done = true;
+            }
+
+            const auto end = juce::Time::getMillisecondCounter() + 20000;
+            while (! done && juce::Time::getMillisecondCounter() < end)
+                deliverPendingMessages();
+            ASSERT_TRUE (done) << "hung";
+            if (other.joinable())
+                other.join();
+            for (int i = 0; i < 4; ++i)
+                deliverPendingMessages();
+
+            EXPECT_EQ (instance->getLatencySamples(), expectedLatency (48000.0, quality)) << quality;
+            ASSERT_FALSE (host.latencies.empty()) << quality;
+            EXPECT_EQ (host.latencies.back(), expectedLatency (48000.0, quality)) << quality;
+            EXPECT_TRUE (host.stateReadable);
+            processOneBlock (*instance);
+        }
+
+        instance->removeListener (&host);
+        instance->releaseResources();
+    }
 }
