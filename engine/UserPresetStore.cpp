@@ -33,26 +33,39 @@ juce::StringArray UserPresetStore::names() const
     return result;
 }
 
+juce::File UserPresetStore::fileNamed (const juce::String& fileName) const
+{
+    // Only a plain name inside the folder: no separators, so no way out of the folder. The path is
+    // joined by hand, as getChildFile would read a leading "~" as a home folder and a leading "."
+    // or ".." as a step; the parent and name are checked so that nothing else is ever addressed.
+    if (fileName.isEmpty() || fileName.containsAnyOf (juce::String ("/") + juce::File::getSeparatorString()))
+        return {};
+
+    const auto file = juce::File::createFileWithoutCheckingPath (
+        juce::File::addTrailingSeparator (folder.getFullPathName()) + fileName);
+
+    if (file.getParentDirectory() != folder || file.getFileName() != fileName)
+        return {};
+
+    return file;
+}
+
 juce::File UserPresetStore::fileForSaving (const juce::String& presetName) const
 {
     const auto fileName = makeFileName (presetName);
     if (fileName.isEmpty())
         return {};
 
-    return folder.getChildFile (fileName + fileExtension);
+    return fileNamed (fileName + fileExtension);
 }
 
 juce::File UserPresetStore::existingFileNamed (const juce::String& presetName) const
 {
-    // Only a plain name inside the folder: no separators, so no way out of the folder.
-    if (presetName.isEmpty() || presetName.containsAnyOf (juce::String ("/") + juce::File::getSeparatorString()))
+    if (presetName.isEmpty())
         return {};
 
-    const auto file = folder.getChildFile (presetName + fileExtension);
-    if (file.getParentDirectory() != folder || ! file.existsAsFile())
-        return {};
-
-    return file;
+    const auto file = fileNamed (presetName + fileExtension);
+    return file.existsAsFile() ? file : juce::File();
 }
 
 bool UserPresetStore::wouldReplace (const juce::String& presetName) const
@@ -74,6 +87,9 @@ bool UserPresetStore::write (const juce::String& presetName, const juce::MemoryB
     // buffered write that fails (a full disk) is not reported by the stream, and moving a short
     // file over a good preset would lose it.
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    if (temporary.getFile().getParentDirectory() != folder)
+        return false;
+
     if (! temporary.getFile().appendData (block.getData(), block.getSize()))
         return false;
 

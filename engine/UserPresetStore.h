@@ -9,6 +9,9 @@
 // and then trimmed. That name is a fixed point of the rule, so the name listed for a file the
 // plug-in wrote always leads back to that same file. Loading and deleting address the file
 // named exactly after the given name and never fall back to a file of another name.
+//
+// Every file is addressed as the folder's path plus the exact file name: the framework's
+// child-path parsing would take a name beginning with "~" as a path from a home folder.
 class UserPresetStore
 {
 public:
@@ -47,6 +50,7 @@ public:
     bool remove (const juce::String& presetName) const;
 
 private:
+    juce::File fileNamed (const juce::String& fileName) const;
     juce::File fileForSaving (const juce::String& presetName) const;
     juce::File existingFileNamed (const juce::String& presetName) const;
 
