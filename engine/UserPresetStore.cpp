@@ -10,11 +10,36 @@ juce::File UserPresetStore::defaultFolder()
         .getChildFile ("Presets");
 }
 
+static_assert (UserPresetStore::maxNameBytes == 226);
+
+namespace
+{
+// The longest start of the text whose UTF-8 form fits the byte count. The cut falls between code
+// points, so no UTF-8 sequence is ever split.
+juce::String cutToUtf8Bytes (const juce::String& text, int maxBytes)
+{
+    if (static_cast<int> (text.getNumBytesAsUTF8()) <= maxBytes)
+        return text;
+
+    int bytes = 0, characters = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++characters)
+    {
+        bytes += static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance()));
+        if (bytes > maxBytes)
+            break;
+    }
+
+    return text.substring (0, characters);
+}
+} // namespace
+
 juce::String UserPresetStore::makeFileName (const juce::String& presetName)
 {
-    // Trimming last matters: a cut after 64 characters or a removed character can leave blanks
-    // at either end, and a listed name with blanks at its ends would not name its own file.
-    return juce::File::createLegalFileName (presetName.trim()).substring (0, maxNameLength).trim();
+    // Trimming last matters: a cut or a removed character can leave blanks at either end, and a
+    // listed name with blanks at its ends would not name its own file. The byte cut shortens only
+    // names that a save could not reliably write before (many four-byte characters: emoji).
+    const auto legal = juce::File::createLegalFileName (presetName.trim()).substring (0, maxNameLength).trim();
+    return cutToUtf8Bytes (legal, maxNameBytes).trim();
 }
 
 juce::StringArray UserPresetStore::names() const
