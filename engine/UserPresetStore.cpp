@@ -10,11 +10,36 @@ juce::File UserPresetStore::defaultFolder()
         .getChildFile ("Presets");
 }
 
+static_assert (UserPresetStore::maxNameBytes == 226);
+
+namespace
+{
+// The longest start of the text whose UTF-8 form fits the byte count. The cut falls between code
+// points, so no UTF-8 sequence is ever split.
+juce::String cutToUtf8Bytes (const juce::String& text, int maxBytes)
+{
+    if (static_cast<int> (text.getNumBytesAsUTF8()) <= maxBytes)
+        return text;
+
+    int bytes = 0, characters = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++characters)
+    {
+        bytes += static_cast<int> (juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance()));
+        if (bytes > maxBytes)
+            break;
+    }
+
+    return text.substring (0, characters);
+}
+} // namespace
+
 juce::String UserPresetStore::makeFileName (const juce::String& presetName)
 {
-    // Trimming last matters: a cut after 64 characters or a removed character can leave blanks
-    // at either end, and a listed name with blanks at its ends would not name its own file.
-    return juce::File::createLegalFileName (presetName.trim()).substring (0, maxNameLength).trim();
+    // Trimming last matters: a cut or a removed character can leave blanks at either end, and a
+    // listed name with blanks at its ends would not name its own file. The byte cut shortens only
+    // names that a save could not reliably write before (many four-byte characters: emoji).
+    const auto legal = juce::File::createLegalFileName (presetName.trim()).substring (0, maxNameLength).trim();
+    return cutToUtf8Bytes (legal, maxNameBytes).trim();
 }
 
 juce::StringArray UserPresetStore::names() const
@@ -33,26 +58,39 @@ juce::StringArray UserPresetStore::names() const
     return result;
 }
 
+juce::File UserPresetStore::fileNamed (const juce::String& fileName) const
+{
+    // Only a plain name inside the folder: no separators, so no way out of the folder. The path is
+    // joined by hand, as getChildFile would read a leading "~" as a home folder and a leading "."
+    // or ".." as a step; the parent and name are checked so that nothing else is ever addressed.
+    if (fileName.isEmpty() || fileName.containsAnyOf (juce::String ("/") + juce::File::getSeparatorString()))
+        return {};
+
+    const auto file = juce::File::createFileWithoutCheckingPath (
+        juce::File::addTrailingSeparator (folder.getFullPathName()) + fileName);
+
+    if (file.getParentDirectory() != folder || file.getFileName() != fileName)
+        return {};
+
+    return file;
+}
+
 juce::File UserPresetStore::fileForSaving (const juce::String& presetName) const
 {
     const auto fileName = makeFileName (presetName);
     if (fileName.isEmpty())
         return {};
 
-    return folder.getChildFile (fileName + fileExtension);
+    return fileNamed (fileName + fileExtension);
 }
 
 juce::File UserPresetStore::existingFileNamed (const juce::String& presetName) const
 {
-    // Only a plain name inside the folder: no separators, so no way out of the folder.
-    if (presetName.isEmpty() || presetName.containsAnyOf (juce::String ("/") + juce::File::getSeparatorString()))
+    if (presetName.isEmpty())
         return {};
 
-    const auto file = folder.getChildFile (presetName + fileExtension);
-    if (file.getParentDirectory() != folder || ! file.existsAsFile())
-        return {};
-
-    return file;
+    const auto file = fileNamed (presetName + fileExtension);
+    return file.existsAsFile() ? file : juce::File();
 }
 
 bool UserPresetStore::wouldReplace (const juce::String& presetName) const
@@ -74,6 +112,9 @@ bool UserPresetStore::write (const juce::String& presetName, const juce::MemoryB
     // buffered write that fails (a full disk) is not reported by the stream, and moving a short
     // file over a good preset would lose it.
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    if (temporary.getFile().getParentDirectory() != folder)
+        return false;
+
     if (! temporary.getFile().appendData (block.getData(), block.getSize()))
         return false;
 
