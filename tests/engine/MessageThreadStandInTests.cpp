@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 // The test thread is the framework's message thread here.
 
@@ -95,5 +96,40 @@ TEST (MessageThreadStandIn, GivesUpOnABusyMessageThreadWithoutChangingAnything)
     WhatTheWorkerSaw again;
     runWorker (again, true, true);
     EXPECT_TRUE (again.active);
+    EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+}
+
+// Stand-ins on several threads at once take turns: each hands the role back to the real message
+// thread before the next one takes it, and none gives up while the others' turns are short.
+TEST (MessageThreadStandIn, StandInsOnSeveralThreadsTakeTurns)
+{
+    std::atomic<int> inside { 0 }, mostInside { 0 }, active { 0 }, finished { 0 };
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back ([&]
+        {
+            for (int round = 0; round < 5; ++round)
+            {
+                const ScopedMessageThreadStandIn standIn (true);
+                if (! standIn.isActive())
+                    continue;
+                ++active;
+                const int now = ++inside;
+                int seen = mostInside.load();
+                while (now > seen && ! mostInside.compare_exchange_weak (seen, now)) {}
+                EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+                juce::Thread::sleep (2);
+                --inside;
+            }
+            ++finished;
+        });
+
+    while (finished < 4)
+        dispatchMessagesFor (5);
+    for (auto& worker : workers)
+        worker.join();
+
+    EXPECT_EQ (mostInside.load(), 1);
+    EXPECT_EQ (active.load(), 20);
     EXPECT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
 }
