@@ -3,24 +3,8 @@
 
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
 #include "engine/stages/voice/LookaheadDelay.h"
+#include "engine/stages/output/InputGuard.h"
 #include "engine/stages/output/Metering.h"
-
-#include <cmath>
-
-namespace
-{
-// Non-finite input would latch the filters and envelopes into NaN for good; silence it instead.
-void replaceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
-{
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* data = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
-    }
-}
-} // namespace
 
 float QuellbrookTarnwickAudioProcessor::softClipSample (float y, float ceilingGain) noexcept
 {
@@ -109,7 +93,7 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     const int bufferChannels = buffer.getNumChannels();
     const int N = buffer.getNumSamples();
 
-    replaceNonFiniteInput (buffer, std::min (totalIn, bufferChannels), N);
+    inputguard::silenceBrokenSamples (buffer, std::min (totalIn, bufferChannels), N);
 
     for (int c = totalIn; c < std::min (totalOut, bufferChannels); ++c)
         buffer.clear (c, 0, N);
