@@ -84,6 +84,31 @@ int QuellbrookTarnwickAudioProcessor::getOversamplingQuality() const noexcept
     return oversamplingQuality.load();
 }
 
+// The last resort behind the input guard: a value that is not finite has got into the chain by
+// some other way. Left there, it would stay in the filters and envelopes for good and the ceiling
+// would turn it into full-scale DC until the host prepares again. Instead the block goes out
+// silent and every stage starts again from silence at the current settings, as after a prepare
+// but without obtaining memory.
+void QuellbrookTarnwickAudioProcessor::restartSignalPath (juce::AudioBuffer<float>& buffer, int numChannels)
+{
+    for (int c = 0; c < numChannels; ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+
+    const auto outputSettings = getOutputSettings();
+    inputGain.jumpToSettings (outputSettings);
+    outputStage.jumpToSettings (outputSettings);
+    outputStage.reset();
+    oversampler->reset();
+
+    softGate.reset();
+    voiceChain.jumpToSettings (getVoiceSettings());
+    voiceChain.reset();
+    spaceChain.jumpToSettings (getSpaceSettings());
+    spaceChain.reset();
+    densityChain.jumpToSettings (getDensitySettings());
+    densityChain.reset();
+}
+
 void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -135,9 +160,11 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     juce::AudioBuffer<float> oversampled (upsampledChannels, n, static_cast<int> (upsampled.getNumSamples()));
 
     densityChain.process (oversampled, getDensitySettings());
-    outputStage.process (oversampled, output, N);
+    const bool outputWasFinite = outputStage.process (oversampled, output, N);
 
     oversampler->processSamplesDown (block);
+    if (! outputWasFinite)
+        restartSignalPath (buffer, n);
     OutputStage::clipToCeiling (buffer, n, output);
     bypass.process (buffer, n);
 

@@ -133,6 +133,7 @@ private:
     };
 
     void prepareWhileLocked (double sampleRate, int samplesPerBlock);
+    void restartSignalPath (juce::AudioBuffer<float>& buffer, int numChannels);
     void rebuildOversampling (int samplesPerBlock);
     int computeLatencySamples() const;
     float rawValue (int index) const noexcept { return rawParameterValues[(size_t) index]->load (std::memory_order_relaxed); }

@@ -222,3 +222,56 @@ TEST (BrokenInput, OutputAndMetersReturnToTheUndisturbedRender)
         }
     }
 }
+
+// The last resort behind the input guard: should a value that is not finite get into the chain
+// some other way, the block goes out silent and the path starts again from silence, as a prepare
+// would start it, instead of holding full-scale DC until the host prepares again. Here it gets in
+// through a host that sends not-a-number for the input gain for one block.
+TEST (BrokenInput, ANonFiniteValueInsideTheChainRestartsThePathAsAPrepareWould)
+{
+    const auto speech = speechAtMinus26Db (4.0);
+    const int brokenBlock = (int) rate / blockSize; // inside a syllable, so no block is silent by itself
+    float restoredValue = 0.0f;
+    const auto disturbed = render (0, speech, [&] (ProcessorHarness& h, int b)
+    {
+        auto* gain = h.processor->apvts.getParameter (id::inputGain);
+        if (b == brokenBlock)
+        {
+            restoredValue = gain->getValue();
+            gain->setValueNotifyingHost (notANumber);
+        }
+        if (b == brokenBlock + 1)
+            gain->setValueNotifyingHost (restoredValue);
+    });
+
+    ASSERT_TRUE (testsignals::allFinite (disturbed.output));
+    EXPECT_EQ (disturbed.allocations, 0);
+
+    // The blocks that restart the path go out silent (the NaN reaches the samples through the
+    // gain's ramp, up to a few blocks after the parameter); then the voice is back.
+    const auto silent = [&] (int b)
+    {
+        return disturbed.output.getMagnitude (0, b * blockSize, blockSize) == 0.0f
+            && disturbed.output.getMagnitude (1, b * blockSize, blockSize) == 0.0f;
+    };
+    int liveBlock = brokenBlock;
+    while (liveBlock < brokenBlock + 4 && ! silent (liveBlock))
+        ++liveBlock;
+    ASSERT_LT (liveBlock, brokenBlock + 4) << "no block went out silent";
+    while (liveBlock < brokenBlock + 6 && silent (liveBlock))
+        ++liveBlock;
+    ASSERT_LT (liveBlock, brokenBlock + 6) << "the voice did not come back";
+
+    // From there on it renders exactly what an instance prepared again before that block renders.
+    const auto prepared = render (0, speech, [&] (ProcessorHarness& h, int b)
+    {
+        if (b == liveBlock)
+            h.prepare (rate, blockSize);
+    });
+    for (int c = 0; c < 2; ++c)
+        for (int i = liveBlock * blockSize; i < speech.getNumSamples(); ++i)
+            ASSERT_EQ (disturbed.output.getSample (c, i), prepared.output.getSample (c, i)) << "channel " << c << ", sample " << i;
+    for (size_t b = (size_t) liveBlock; b < disturbed.meters.size(); ++b)
+        for (size_t m = 0; m < 8; ++m)
+            ASSERT_EQ (disturbed.meters[b][m], prepared.meters[b][m]) << meterNames[m] << ", block " << b;
+}
