@@ -3,24 +3,8 @@
 
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
 #include "engine/stages/voice/LookaheadDelay.h"
+#include "engine/stages/output/InputGuard.h"
 #include "engine/stages/output/Metering.h"
-
-#include <cmath>
-
-namespace
-{
-// Non-finite input would latch the filters and envelopes into NaN for good; silence it instead.
-void replaceNonFiniteInput (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
-{
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* data = buffer.getWritePointer (c);
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
-    }
-}
-} // namespace
 
 float QuellbrookTarnwickAudioProcessor::softClipSample (float y, float ceilingGain) noexcept
 {
@@ -131,6 +115,31 @@ int QuellbrookTarnwickAudioProcessor::getOversamplingQuality() const noexcept
     return oversamplingQuality.load();
 }
 
+// The last resort behind the input guard: a value that is not finite has got into the chain by
+// some other way. Left there, it would stay in the filters and envelopes for good and the ceiling
+// would turn it into full-scale DC until the host prepares again. Instead the block goes out
+// silent and every stage starts again from silence at the current settings, as after a prepare
+// but without obtaining memory.
+void QuellbrookTarnwickAudioProcessor::restartSignalPath (juce::AudioBuffer<float>& buffer, int numChannels)
+{
+    for (int c = 0; c < numChannels; ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+
+    const auto outputSettings = getOutputSettings();
+    inputGain.jumpToSettings (outputSettings);
+    outputStage.jumpToSettings (outputSettings);
+    outputStage.reset();
+    oversampler->reset();
+
+    softGate.reset();
+    voiceChain.jumpToSettings (getVoiceSettings());
+    voiceChain.reset();
+    spaceChain.jumpToSettings (getSpaceSettings());
+    spaceChain.reset();
+    densityChain.jumpToSettings (getDensitySettings());
+    densityChain.reset();
+}
+
 void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -140,7 +149,7 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     const int bufferChannels = buffer.getNumChannels();
     const int N = buffer.getNumSamples();
 
-    replaceNonFiniteInput (buffer, std::min (totalIn, bufferChannels), N);
+    inputguard::silenceBrokenSamples (buffer, std::min (totalIn, bufferChannels), N);
 
     for (int c = totalIn; c < std::min (totalOut, bufferChannels); ++c)
         buffer.clear (c, 0, N);
@@ -186,9 +195,11 @@ void QuellbrookTarnwickAudioProcessor::processBlock (juce::AudioBuffer<float>& b
     juce::AudioBuffer<float> oversampled (upsampledChannels, n, static_cast<int> (upsampled.getNumSamples()));
 
     densityChain.process (oversampled, getDensitySettings());
-    outputStage.process (oversampled, output, N);
+    const bool outputWasFinite = outputStage.process (oversampled, output, N);
 
     oversampler->processSamplesDown (block);
+    if (! outputWasFinite)
+        restartSignalPath (buffer, n);
     OutputStage::clipToCeiling (buffer, n, output);
     bypass.process (buffer, n);
 

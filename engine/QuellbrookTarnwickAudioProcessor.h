@@ -135,6 +135,7 @@ private:
 
     void prepareWhileLocked (double sampleRate, int samplesPerBlock);
     void reportLatency();
+    void restartSignalPath (juce::AudioBuffer<float>& buffer, int numChannels);
     void rebuildOversampling (int samplesPerBlock);
     int computeLatencySamples() const;
     float rawValue (int index) const noexcept { return rawParameterValues[(size_t) index]->load (std::memory_order_relaxed); }

@@ -108,7 +108,7 @@ void OutputStage::updateAutoLevelTarget (const OutputSettings& settings) noexcep
     }
 }
 
-void OutputStage::process (juce::AudioBuffer<float>& oversampled, const OutputSettings& settings, int baseSamples) noexcept
+bool OutputStage::process (juce::AudioBuffer<float>& oversampled, const OutputSettings& settings, int baseSamples) noexcept
 {
     updateAutoLevelTarget (settings);
 
@@ -140,6 +140,10 @@ void OutputStage::process (juce::AudioBuffer<float>& oversampled, const OutputSe
     }
 
     updateLongTermLevels (std::sqrt (static_cast<float> (outputSquares / std::max (1, n * M))), baseSamples);
+
+    // Squares of finite floats cannot overflow a double sum, so only a sample that was infinite
+    // or not a number makes it so.
+    return std::isfinite (outputSquares);
 }
 
 void OutputStage::updateLongTermLevels (float outputRms, int baseSamples) noexcept

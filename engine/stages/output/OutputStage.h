@@ -27,7 +27,9 @@ public:
 
     // The oversampled block in place: auto-level target from earlier blocks, gains and ceiling per
     // sample, then the long-term levels; baseSamples is the block's length at the base rate.
-    void process (juce::AudioBuffer<float>& oversampled, const OutputSettings& settings, int baseSamples) noexcept;
+    // Returns false when a sample that reached the stage was not finite (the ceiling would have
+    // turned it into a full-scale value), so the caller can discard the block.
+    [[nodiscard]] bool process (juce::AudioBuffer<float>& oversampled, const OutputSettings& settings, int baseSamples) noexcept;
 
     // The ceiling at the base rate, after the oversampler: the setting itself, not its ramp.
     static void clipToCeiling (juce::AudioBuffer<float>& buffer, int numChannels, const OutputSettings& settings) noexcept;
