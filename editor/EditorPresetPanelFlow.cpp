@@ -77,6 +77,8 @@ void QuellbrookTarnwickAudioProcessorEditor::savePresetAs (const juce::String& n
         return;
     }
 
+    // The saved file holds exactly the state shown now, so it is what the box shows, loaded.
+    unloadedPresetName.clear();
     refreshPresetList (storedName);
     markPresetClean();
     compareInitialised = false;

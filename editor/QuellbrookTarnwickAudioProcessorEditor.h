@@ -83,6 +83,7 @@ private:
     // Preset box, navigation and oversampling buttons.
     void refreshPresetList (const juce::String& nameToSelect);
     void handlePresetSelection();
+    void showPresetEntry (int id, const juce::String& text);
     void selectPreviousFactoryPreset();
     void selectNextFactoryPreset();
     void selectOversampling2x();
@@ -138,9 +139,11 @@ private:
 
     juce::StringArray userPresetNames;
     // The box's selection as the editor last set or handled it. A different selection is the
-    // user's choice whose change message is still on its way, and the timer leaves it alone; a
-    // user preset that cannot be loaded puts this one back.
+    // user's choice whose change message is still on its way, and the timer leaves it alone.
     int presetBoxSettledId = 0;
+    // The user preset the box shows although its file did not load (its entry says so); empty
+    // while the box shows what was applied.
+    juce::String unloadedPresetName;
     std::unique_ptr<TarnwickPresetPanel> presetPanel;
     std::array<juce::ValueTree, 2> compareState;
     bool compareInitialised = false;
