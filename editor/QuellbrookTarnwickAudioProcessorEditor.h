@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "editor/EditorLayout.h"
+#include "editor/MouseOnlyControls.h"
 #include "editor/TarnwickGateIndicator.h"
 #include "editor/TarnwickGlueMeter.h"
 #include "editor/TarnwickLookAndFeel.h"
@@ -118,20 +119,20 @@ private:
     juce::Image logoImage;
     BackdropCache backdropCache;
 
-    juce::Slider inputGainSlider, compressSlider, makeupSlider, gateSlider;
+    MouseOnlyKnob inputGainSlider, compressSlider, makeupSlider, gateSlider;
     juce::Label gateValueLabel;
     TarnwickGateIndicator gateIndicator;
-    juce::Slider deEsserSlider, presenceSlider, broadcastFitSlider, spreadSlider, roomSlider, roomTiltSlider,
+    MouseOnlyKnob deEsserSlider, presenceSlider, broadcastFitSlider, spreadSlider, roomSlider, roomTiltSlider,
         widthTiltSlider;
     TarnwickTiltDisplay roomTiltDisplay;
     TarnwickTiltDisplay widthTiltDisplay;
-    juce::Slider colorSlider, glueSlider, outputGainSlider, ceilingSlider;
+    MouseOnlyKnob colorSlider, glueSlider, outputGainSlider, ceilingSlider;
 
-    juce::ComboBox presetBox;
+    MouseOnlyComboBox presetBox;
     juce::Label presetModifiedLabel;
     juce::TextButton previousPresetButton { "<" }, nextPresetButton { ">" }, saveAsButton { "SAVE AS" },
         deletePresetButton { "DEL" }, compareAButton { "A" }, compareBButton { "B" };
-    juce::ComboBox scaleBox;
+    MouseOnlyComboBox scaleBox;
     juce::TextButton oversampling2xButton, oversampling4xButton;
 
     std::unique_ptr<juce::PropertiesFile> settingsFile;
