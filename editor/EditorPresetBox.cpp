@@ -8,6 +8,9 @@
 namespace
 {
 constexpr int firstUserPresetId = 1000;
+
+// Added to the entry of a user preset whose file did not load.
+const juce::String loadFailureSuffix { "  (could not be loaded)" };
 } // namespace
 
 void QuellbrookTarnwickAudioProcessorEditor::refreshPresetList (const juce::String& nameToSelect)
@@ -19,15 +22,25 @@ void QuellbrookTarnwickAudioProcessorEditor::refreshPresetList (const juce::Stri
         presetBox.addItem (audioProcessor.getProgramName (id - 1), id);
 
     userPresetNames = audioProcessor.getUserPresetNames();
+    const int index = nameToSelect.isEmpty() ? -1 : userPresetNames.indexOf (nameToSelect);
+
+    // The list is read anew, so every entry shows its plain name again. Only a preset that stays
+    // shown although it did not load keeps its mark: nothing has loaded it since.
+    if (index < 0 || userPresetNames[index] != unloadedPresetName)
+        unloadedPresetName.clear();
+
     if (! userPresetNames.isEmpty())
     {
         presetBox.addSeparator();
         presetBox.addSectionHeading ("USER PRESETS");
         for (int j = 0; j < userPresetNames.size(); ++j)
-            presetBox.addItem (userPresetNames[j], firstUserPresetId + j);
+        {
+            const bool unloaded = j == index && unloadedPresetName.isNotEmpty();
+            presetBox.addItem (userPresetNames[j] + (unloaded ? loadFailureSuffix : juce::String()),
+                               firstUserPresetId + j);
+        }
     }
 
-    const int index = nameToSelect.isEmpty() ? -1 : userPresetNames.indexOf (nameToSelect);
     const int id = index >= 0 ? firstUserPresetId + index : audioProcessor.getCurrentProgram() + 1;
 
     // No notification: refreshing the list never applies anything.
@@ -38,6 +51,7 @@ void QuellbrookTarnwickAudioProcessorEditor::refreshPresetList (const juce::Stri
 void QuellbrookTarnwickAudioProcessorEditor::handlePresetSelection()
 {
     const int id = presetBox.getSelectedId();
+    unloadedPresetName.clear();
 
     if (id >= 1 && id < firstUserPresetId)
     {
@@ -49,17 +63,21 @@ void QuellbrookTarnwickAudioProcessorEditor::handlePresetSelection()
         const int index = id - firstUserPresetId;
         if (index < userPresetNames.size())
         {
-            const auto& name = userPresetNames[index];
+            const auto name = userPresetNames[index];
             if (! audioProcessor.loadUserPreset (name))
             {
-                // Nothing was applied (a missing, unreadable or foreign file), so nothing may look
-                // loaded: the previous item comes back, the clean state and the A/B slots stay,
-                // and the entry says why it did not load.
-                presetBox.changeItemText (id, name + "  (could not be loaded)");
-                presetBox.setSelectedId (presetBoxSettledId, juce::dontSendNotification);
+                // Nothing was applied (a missing, unreadable or foreign file). The chosen entry
+                // stays, so DEL offers exactly the preset the user picked, but it says that it did
+                // not load; the clean state ("*" still compares with what was loaded last) and the
+                // A/B slots stay as they were.
+                unloadedPresetName = name;
+                showPresetEntry (id, name + loadFailureSuffix);
+                presetBoxSettledId = id;
                 return;
             }
 
+            // A preset that failed before and loads now shows its plain name again.
+            showPresetEntry (id, name);
             markPresetClean();
         }
     }
@@ -68,6 +86,14 @@ void QuellbrookTarnwickAudioProcessorEditor::handlePresetSelection()
 
     // The next A or B press captures the new state into both slots.
     compareInitialised = false;
+}
+
+void QuellbrookTarnwickAudioProcessorEditor::showPresetEntry (int id, const juce::String& text)
+{
+    presetBox.changeItemText (id, text);
+    // The box copies an item's text only when selecting it: selecting the same item again brings
+    // the new text into the box, without a change message.
+    presetBox.setSelectedId (id, juce::dontSendNotification);
 }
 
 void QuellbrookTarnwickAudioProcessorEditor::selectPreviousFactoryPreset()

@@ -77,6 +77,8 @@ void QuellbrookTarnwickAudioProcessorEditor::savePresetAs (const juce::String& n
         return;
     }
 
+    // The saved file holds exactly the state shown now, so it is what the box shows, loaded.
+    unloadedPresetName.clear();
     refreshPresetList (storedName);
     markPresetClean();
     compareInitialised = false;
@@ -124,9 +126,9 @@ void QuellbrookTarnwickAudioProcessorEditor::closePresetPanel()
     // This may run inside one of the panel's own callbacks, so it is only hidden here and
     // destroyed from the message loop. The posted call ends exactly the panel it was posted for:
     // a panel opened in between stays, and a closed editor is left alone.
-    // Hiding a focused component hands the focus to the editor, which passes it on to its first
-    // control, the BYPASS switch: a Return pressed after closing the panel would then switch the
-    // whole processing off. The keys go back to where they were before the panel opened instead.
+    // Hiding a focused component hands the focus to the editor, which passes it on to the first
+    // of its children that takes it; the keys are given away instead, so nothing in the window
+    // holds them after the panel is gone.
     if (presetPanel->hasKeyboardFocus (true))
         presetPanel->giveAwayKeyboardFocus();
 

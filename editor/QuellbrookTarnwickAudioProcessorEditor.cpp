@@ -108,8 +108,8 @@ QuellbrookTarnwickAudioProcessorEditor::QuellbrookTarnwickAudioProcessorEditor (
     nextPresetButton.onClick = [this] { selectNextFactoryPreset(); };
 
     // The window is worked with the mouse. A button that takes the keyboard focus would act on a
-    // Return or space meant for the host (the window regains focus on its top-most button, BYPASS),
-    // so no button of the window takes it; the mode buttons already refuse it themselves.
+    // Return or space meant for the host, so no button of the window takes it; the mode buttons,
+    // the knobs and the two combo boxes refuse it themselves. Only text fields take the keys.
     for (auto* button : std::initializer_list<juce::Button*> {
              &previousPresetButton, &nextPresetButton, &saveAsButton, &deletePresetButton, &compareAButton,
              &compareBButton, &oversampling2xButton, &oversampling4xButton, &compressPowerButton, &eqPowerButton,

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "editor/EditorLayout.h"
+#include "editor/MouseOnlyControls.h"
 #include "editor/TarnwickGateIndicator.h"
 #include "editor/TarnwickGlueMeter.h"
 #include "editor/TarnwickLookAndFeel.h"
@@ -83,6 +84,7 @@ private:
     // Preset box, navigation and oversampling buttons.
     void refreshPresetList (const juce::String& nameToSelect);
     void handlePresetSelection();
+    void showPresetEntry (int id, const juce::String& text);
     void selectPreviousFactoryPreset();
     void selectNextFactoryPreset();
     void selectOversampling2x();
@@ -117,20 +119,20 @@ private:
     juce::Image logoImage;
     BackdropCache backdropCache;
 
-    juce::Slider inputGainSlider, compressSlider, makeupSlider, gateSlider;
+    MouseOnlyKnob inputGainSlider, compressSlider, makeupSlider, gateSlider;
     juce::Label gateValueLabel;
     TarnwickGateIndicator gateIndicator;
-    juce::Slider deEsserSlider, presenceSlider, broadcastFitSlider, spreadSlider, roomSlider, roomTiltSlider,
+    MouseOnlyKnob deEsserSlider, presenceSlider, broadcastFitSlider, spreadSlider, roomSlider, roomTiltSlider,
         widthTiltSlider;
     TarnwickTiltDisplay roomTiltDisplay;
     TarnwickTiltDisplay widthTiltDisplay;
-    juce::Slider colorSlider, glueSlider, outputGainSlider, ceilingSlider;
+    MouseOnlyKnob colorSlider, glueSlider, outputGainSlider, ceilingSlider;
 
-    juce::ComboBox presetBox;
+    MouseOnlyComboBox presetBox;
     juce::Label presetModifiedLabel;
     juce::TextButton previousPresetButton { "<" }, nextPresetButton { ">" }, saveAsButton { "SAVE AS" },
         deletePresetButton { "DEL" }, compareAButton { "A" }, compareBButton { "B" };
-    juce::ComboBox scaleBox;
+    MouseOnlyComboBox scaleBox;
     juce::TextButton oversampling2xButton, oversampling4xButton;
 
     std::unique_ptr<juce::PropertiesFile> settingsFile;
@@ -138,9 +140,11 @@ private:
 
     juce::StringArray userPresetNames;
     // The box's selection as the editor last set or handled it. A different selection is the
-    // user's choice whose change message is still on its way, and the timer leaves it alone; a
-    // user preset that cannot be loaded puts this one back.
+    // user's choice whose change message is still on its way, and the timer leaves it alone.
     int presetBoxSettledId = 0;
+    // The user preset the box shows although its file did not load (its entry says so); empty
+    // while the box shows what was applied.
+    juce::String unloadedPresetName;
     std::unique_ptr<TarnwickPresetPanel> presetPanel;
     std::array<juce::ValueTree, 2> compareState;
     bool compareInitialised = false;

@@ -24,6 +24,10 @@ TarnwickPresetPanel::TarnwickPresetPanel (const juce::String& name)
 
     confirmButton.setButtonText (deleteMode ? "DELETE" : "SAVE");
     cancelButton.setButtonText ("CANCEL");
+    // Clicks only: a button holding the keyboard focus from its click would answer a Return meant
+    // for the host, and after SAVE on an existing name that Return would overwrite the preset.
+    confirmButton.setWantsKeyboardFocus (false);
+    cancelButton.setWantsKeyboardFocus (false);
 
     addAndMakeVisible (nameEditor);
     nameEditor.setVisible (! deleteMode);

@@ -9,9 +9,9 @@
 // closes it. Made with an empty name it is a save panel (with a second step that asks before an
 // existing preset is replaced), made with a preset's name it asks whether to delete that preset.
 //
-// Return and Escape in the name field do nothing: only the two buttons decide, so a stray key
-// can neither overwrite a preset nor lose a typed name. The field consumes both keys, so they
-// never reach the host either.
+// Return and Escape in the name field do nothing: only clicks on the two buttons decide, so a
+// stray key can neither overwrite or delete a preset nor lose a typed name. The field consumes
+// both keys, so they never reach the host either, and the buttons never take the keyboard focus.
 class TarnwickPresetPanel : public juce::Component
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "editor/StateFingerprint.h"
 #include "support/EditorHarness.h"
+#include "support/StateBlockBytes.h"
 
 namespace id = ParameterIds;
 
@@ -190,54 +191,196 @@ TEST (EditorPresetBox, OversamplingButtonsFollowAQualityChangedElsewhereOnTheNex
     EXPECT_FALSE (h.button (EditorHarness::oversampling4x).getToggleState());
 }
 
-TEST (EditorPresetBox, AUserPresetThatCannotBeLoadedLeavesEverythingAsItWas)
+namespace
 {
-    struct Case
+juce::File presetFile (const juce::String& name)
+{
+    return QuellbrookTarnwickAudioProcessor::getUserPresetFolder().getChildFile (name + ".tarnwickpreset");
+}
+
+juce::String stateOf (EditorHarness& h) { return makeStateFingerprint (h.processor, h.processor.getOversamplingQuality()); }
+
+juce::String userEntries (EditorHarness& h)
+{
+    return h.menuEntries().joinIntoString ("|").fromFirstOccurrenceOf ("#USER PRESETS|", false, false);
+}
+
+const juce::String failureSuffix { "  (could not be loaded)" };
+} // namespace
+
+TEST (EditorPresetBox, AUserPresetThatCannotBeLoadedStaysChosenChangesNothingAndCanBeDeleted)
+{
+    struct Spoil
     {
         const char* label;
-        std::function<void (const juce::File&)> spoil;
+        std::function<void (const juce::File&)> apply;
     };
-    const Case cases[] = {
+    const Spoil spoils[] = {
         { "garbage", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("this is not a preset")); } },
+        { "another plug-in's block",
+          [] (const juce::File& f)
+          {
+              const auto block = stateblocks::fromElement ("<OtherPlugin gain=\"1\"/>");
+              ASSERT_TRUE (f.replaceWithData (block.getData(), block.getSize()));
+          } },
         { "empty", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ({})); } },
         { "deleted", [] (const juce::File& f) { ASSERT_TRUE (f.deleteFile()); } },
     };
 
-    for (const auto& c : cases)
+    for (const auto& spoil : spoils)
+        for (const bool userPresetShownBefore : { false, true })
+        {
+            SCOPED_TRACE (juce::String (spoil.label) + (userPresetShownBefore ? ", after Good" : ", after program 3"));
+            EditorHarness h (false);
+            saveUserPreset (h, "Broken", [&h] { h.setPlain (id::room, 77.0f); });
+            saveUserPreset (h, "Good", [&h]
+            {
+                h.processor.setCurrentProgram (4);
+                h.setPlain (id::glue, 33.0f);
+            });
+            h.processor.setCurrentProgram (2);
+            h.openEditor();
+            if (userPresetShownBefore)
+                h.presetBox().setSelectedId (1001, juce::sendNotificationSync);
+            const int shownId = userPresetShownBefore ? 1001 : 3;
+            ASSERT_EQ (h.presetBox().getSelectedId(), shownId);
+            const int program = h.processor.getCurrentProgram();
+
+            // A change of the user's, and A/B in use on slot B.
+            h.setPlain (id::compress, 12.0f);
+            h.click (EditorHarness::compareB);
+            h.setPlain (id::compress, 20.0f);
+
+            // Spoiled after the box was filled.
+            spoil.apply (presetFile ("Broken"));
+            const auto stateBefore = stateOf (h);
+
+            h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+
+            // The chosen entry stays and says that it did not load; nothing was applied.
+            EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
+            EXPECT_EQ (h.presetBox().getText(), "Broken" + failureSuffix);
+            EXPECT_EQ (userEntries (h), "1000:Broken" + failureSuffix + "|1001:Good");
+            EXPECT_EQ (h.processor.getCurrentProgram(), program);
+            EXPECT_EQ (stateOf (h), stateBefore);
+
+            // The timer leaves it there, and "*" still compares with what was loaded last.
+            for (int tick = 0; tick < 3; ++tick)
+                h.tick();
+            EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
+            EXPECT_EQ (h.presetBox().getText(), "Broken" + failureSuffix);
+            EXPECT_TRUE (h.marker().isVisible());
+
+            // The A/B slots were kept: A still holds the state of the first press.
+            h.click (EditorHarness::compareA);
+            EXPECT_FLOAT_EQ (h.plain (id::compress), 12.0f);
+            h.click (EditorHarness::compareB);
+            EXPECT_FLOAT_EQ (h.plain (id::compress), 20.0f);
+
+            // DEL offers exactly the preset shown, and deletes it.
+            h.click (EditorHarness::deleteButton);
+            auto* panel = h.panel();
+            ASSERT_NE (panel, nullptr);
+            EXPECT_EQ (panel->getHintText(), "Delete Broken? This cannot be undone.");
+            panel->confirmButton.onClick();
+
+            EXPECT_FALSE (presetFile ("Broken").exists());
+            EXPECT_TRUE (presetFile ("Good").existsAsFile());
+            EXPECT_EQ (userEntries (h), "1000:Good");
+            EXPECT_EQ (h.presetBox().getSelectedId(), program + 1);
+            EXPECT_EQ (stateOf (h), stateBefore);
+            MessagePump::deliverPending();
+            EXPECT_EQ (h.panel(), nullptr);
+        }
+}
+
+TEST (EditorPresetBox, APresetThatFailedOnceLoadsLaterUnderItsPlainName)
+{
+    EditorHarness h (false);
+    saveUserPreset (h, "Flaky", [&h]
     {
-        SCOPED_TRACE (c.label);
-        EditorHarness h (false);
-        saveUserPreset (h, "Broken", [&h] { h.setPlain (id::room, 77.0f); });
-        h.processor.setCurrentProgram (2);
-        h.openEditor();
-        ASSERT_EQ (h.presetBox().getSelectedId(), 3);
+        h.processor.setCurrentProgram (5);
+        h.setPlain (id::glue, 42.0f);
+    });
+    juce::MemoryBlock good;
+    ASSERT_TRUE (presetFile ("Flaky").loadFileAsData (good));
+    ASSERT_TRUE (presetFile ("Flaky").replaceWithText ("half written"));
+    h.openEditor();
 
-        // A change of the user's, and A/B in use on slot B.
-        h.setPlain (id::compress, 12.0f);
-        h.click (EditorHarness::compareB);
-        h.setPlain (id::compress, 20.0f);
+    h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+    ASSERT_EQ (h.presetBox().getText(), "Flaky" + failureSuffix);
 
-        // Spoiled after the box was filled.
-        c.spoil (QuellbrookTarnwickAudioProcessor::getUserPresetFolder().getChildFile ("Broken.tarnwickpreset"));
-        const auto stateBefore = makeStateFingerprint (h.processor, h.processor.getOversamplingQuality());
+    // The arrows go on from the program that was loaded last, not from the failed preset.
+    h.click (EditorHarness::nextButton);
+    EXPECT_EQ (h.processor.getCurrentProgram(), 1);
+    EXPECT_EQ (h.presetBox().getSelectedId(), 2);
+    EXPECT_EQ (userEntries (h), "1000:Flaky" + failureSuffix);
 
-        h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+    // Another instance saves the preset again; the next choice loads it.
+    ASSERT_TRUE (presetFile ("Flaky").replaceWithData (good.getData(), good.getSize()));
+    h.setPlain (id::compress, 12.0f);
+    h.click (EditorHarness::compareB);
+    h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
 
-        EXPECT_EQ (h.presetBox().getSelectedId(), 3);
-        EXPECT_EQ (h.processor.getCurrentProgram(), 2);
-        EXPECT_EQ (makeStateFingerprint (h.processor, h.processor.getOversamplingQuality()), stateBefore);
-        EXPECT_TRUE (h.menuEntries().contains ("1000:Broken  (could not be loaded)")) << h.menuEntries().joinIntoString (" | ");
+    EXPECT_EQ (h.presetBox().getText(), "Flaky");
+    EXPECT_EQ (userEntries (h), "1000:Flaky");
+    EXPECT_EQ (h.processor.getCurrentProgram(), 5);
+    EXPECT_NEAR (h.plain (id::glue), 42.0f, 1e-4f);
+    h.tick();
+    EXPECT_FALSE (h.marker().isVisible());
 
-        // Not marked clean: the user's change still shows.
-        h.tick();
-        EXPECT_TRUE (h.marker().isVisible());
+    // Loaded like any preset: the A/B slots were discarded, so A captures the loaded state.
+    h.click (EditorHarness::compareA);
+    EXPECT_NEAR (h.plain (id::glue), 42.0f, 1e-4f);
+    h.tick();
+    EXPECT_FALSE (h.marker().isVisible());
+}
 
-        // The A/B slots were kept: A still holds the state of the first press.
-        h.click (EditorHarness::compareA);
-        EXPECT_FLOAT_EQ (h.plain (id::compress), 12.0f);
-        h.click (EditorHarness::compareB);
-        EXPECT_FLOAT_EQ (h.plain (id::compress), 20.0f);
-    }
+TEST (EditorPresetBox, AListRefreshShowsPlainNamesExceptForThePresetShownUnloaded)
+{
+    EditorHarness h (false);
+    for (const auto* name : { "Broken", "Other", "Spare" })
+        ASSERT_TRUE (h.processor.saveUserPreset (name));
+    h.openEditor();
+    ASSERT_TRUE (presetFile ("Broken").replaceWithText ("damaged"));
+
+    // Deleting another preset (its panel was opened first) refreshes the list; the preset shown
+    // unloaded is still shown unloaded.
+    h.presetBox().setSelectedId (1002, juce::sendNotificationSync);
+    h.click (EditorHarness::deleteButton);
+    ASSERT_NE (h.panel(), nullptr);
+    h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+    h.panel()->confirmButton.onClick();
+    EXPECT_EQ (userEntries (h), "1000:Broken" + failureSuffix + "|1001:Other");
+    EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
+    EXPECT_EQ (h.presetBox().getText(), "Broken" + failureSuffix);
+    MessagePump::deliverPending();
+
+    // Saving under its name writes a sound file: the box shows it plainly, and clean.
+    h.setPlain (id::presence, 64.0f);
+    h.click (EditorHarness::saveAsButton);
+    ASSERT_NE (h.panel(), nullptr);
+    h.panel()->nameEditor.setText ("Broken", juce::sendNotification);
+    h.panel()->confirmButton.onClick();
+    ASSERT_NE (h.panel(), nullptr);
+    ASSERT_TRUE (h.panel()->isConfirmingOverwrite());
+    h.panel()->confirmButton.onClick();
+    EXPECT_EQ (userEntries (h), "1000:Broken|1001:Other");
+    EXPECT_EQ (h.presetBox().getText(), "Broken");
+    h.tick();
+    EXPECT_FALSE (h.marker().isVisible());
+    MessagePump::deliverPending();
+
+    // An entry that failed while another is shown loses its mark with the next refresh.
+    ASSERT_TRUE (presetFile ("Other").replaceWithText ("damaged"));
+    h.presetBox().setSelectedId (1001, juce::sendNotificationSync);
+    h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+    ASSERT_EQ (userEntries (h), "1000:Broken|1001:Other" + failureSuffix);
+    h.click (EditorHarness::saveAsButton);
+    h.panel()->nameEditor.setText ("Fresh", juce::sendNotification);
+    h.panel()->confirmButton.onClick();
+    EXPECT_EQ (userEntries (h), "1000:Broken|1001:Fresh|1002:Other");
+    EXPECT_EQ (h.presetBox().getText(), "Fresh");
 }
 
 TEST (EditorPresetBox, AChoiceWhoseChangeMessageIsStillQueuedIsNotTakenBackByATick)

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -184,7 +185,7 @@ public:
 };
 } // namespace
 
-// Both tests need the X display and its window manager. Without a display they skip, unless the
+// These tests need the X display and its window manager. Without a display they skip, unless the
 // run asks for one (the copy that runs on the virtual display), where a missing one is a failure.
 class RealWindow : public ::testing::Test
 {
@@ -411,6 +412,186 @@ TEST_F (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
     ASSERT_TRUE (clickAt (onScreen (centre (buttonB).x, centre (buttonB).y)));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_NEAR (room->getValue(), 0.75f, 1.0e-4f);
+
+    window.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    instance->releaseResources();
+    instance.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+
+namespace
+{
+// Presses keys as the user's keyboard would: they go to the window that has the X input focus.
+bool pressKeys (const juce::StringArray& keys)
+{
+    auto arguments = juce::StringArray { "key", "--delay", "60" };
+    arguments.addArray (keys);
+    return xdotool (arguments);
+}
+
+std::vector<float> hostValues (juce::AudioPluginInstance& instance)
+{
+    std::vector<float> values;
+    for (auto* parameter : instance.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+juce::MemoryBlock fileContents (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+} // namespace
+
+// Keys pressed after clicks on the preset box, the scale box, a knob and the save panel's buttons
+// are meant for the host: none of them may apply a program, move a parameter, change the scale or
+// touch a file.
+TEST_F (RealWindow, KeysPressedAfterClicksChangeNothing)
+{
+    auto& x = *connection;
+
+    ScopedHome home;
+    const auto configFolder = home.folder.getChildFile (".config/Quellbrook/TARNWICK");
+    const auto presetFolder = configFolder.getChildFile ("Presets");
+    const auto settingsFile = configFolder.getChildFile ("TARNWICK.settings");
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, TARNWICK_VST3_BUNDLE);
+    ASSERT_EQ (types.size(), 1);
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->prepareToPlay (48000.0, 512);
+
+    // A user preset "Existing" holding other values than the ones the window will show.
+    auto* room = hostParameter (*instance, "Room");
+    ASSERT_NE (room, nullptr);
+    room->setValueNotifyingHost (0.1f);
+    juce::MemoryBlock stored;
+    instance->getStateInformation (stored);
+    ASSERT_TRUE (presetFolder.createDirectory());
+    const auto existing = presetFolder.getChildFile ("Existing.tarnwickpreset");
+    ASSERT_TRUE (existing.replaceWithData (stored.getData(), stored.getSize()));
+    room->setValueNotifyingHost (0.6f);
+
+    auto* editor = instance->createEditorIfNeeded();
+    ASSERT_NE (editor, nullptr);
+    auto window = std::make_unique<HostWindow> (editor);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    XSync (x.display, False);
+    std::vector<std::pair<Window, XWindowAttributes>> windows;
+    collectViewableDescendants (x.display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle(), windows);
+    const auto found = std::find_if (windows.begin(), windows.end(), [] (const auto& w)
+                                     { return w.second.width == 1412 && w.second.height == 900; });
+    ASSERT_NE (found, windows.end()) << "no viewable 1412 x 900 window inside the host window";
+    const auto pluginWindow = found->first;
+
+    int originX = 0, originY = 0;
+    Window child = 0;
+    XTranslateCoordinates (x.display, pluginWindow, DefaultRootWindow (x.display), 0, 0, &originX, &originY, &child);
+    const auto clickDesign = [originX, originY] (juce::Point<int> designPoint)
+    { return clickAt ({ originX + designPoint.x, originY + designPoint.y }); };
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); };
+
+    // Each step starts from what the previous one left, so each step's keys are judged alone.
+    struct Snapshot
+    {
+        int program;
+        std::vector<float> values;
+    };
+    const auto take = [&instance] { return Snapshot { instance->getCurrentProgram(), hostValues (*instance) }; };
+    const auto expectNothingChanged = [&] (const Snapshot& before, const char* after)
+    {
+        SCOPED_TRACE (after);
+        EXPECT_EQ (instance->getCurrentProgram(), before.program) << "a program was applied";
+        const auto now = hostValues (*instance);
+        ASSERT_EQ (now.size(), before.values.size());
+        for (size_t i = 0; i < now.size(); ++i)
+            EXPECT_NEAR (now[i], before.values[i], 1.0e-6f) << instance->getParameters()[(int) i]->getName (100);
+        EXPECT_EQ (fileContents (existing), stored) << "the preset was overwritten";
+        EXPECT_EQ (presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        EXPECT_FALSE (settingsFile.exists()) << "the settings file was written";
+        XWindowAttributes attributes {};
+        XGetWindowAttributes (x.display, pluginWindow, &attributes);
+        EXPECT_EQ (attributes.width, 1412) << "the interface scale changed";
+    };
+
+    // Runs the clicks and keys of one step and checks that they left everything as it was.
+    const auto step = [&] (const char* label, const std::function<void()>& actions)
+    {
+        const auto before = take();
+        actions();
+        settle();
+        expectNothingChanged (before, label);
+    };
+
+    // Design units are pixels at 100 %. The preset box: a click opens its menu, Escape closes it,
+    // and the arrows that follow belong to the host.
+    step ("keys after a click on the preset box", [&]
+    {
+        ASSERT_TRUE (clickDesign ({ 553 + 119, 31 + 19 })) << "xdotool failed";
+        settle();
+        ASSERT_TRUE (pressKeys ({ "Escape" }));
+        settle();
+        ASSERT_TRUE (pressKeys ({ "Down", "Down", "Right" }));
+    });
+
+    step ("keys after a click on the scale box", [&]
+    {
+        ASSERT_TRUE (clickDesign ({ 974 + 42, 31 + 19 }));
+        settle();
+        ASSERT_TRUE (pressKeys ({ "Escape" }));
+        settle();
+        ASSERT_TRUE (pressKeys ({ "Down", "Down", "Right" }));
+    });
+
+    // A click on the room knob's face without a drag.
+    step ("keys after a click on a knob", [&]
+    {
+        ASSERT_TRUE (clickDesign ({ 649 + 83, 185 + 90 }));
+        settle();
+        ASSERT_TRUE (pressKeys ({ "Up", "Up", "Right", "Prior" }));
+    });
+
+    // A knob's value box takes a typed value when clicked; once Return has set it, the keys
+    // belong to the host again.
+    auto* inputGain = hostParameter (*instance, "Input Gain");
+    ASSERT_NE (inputGain, nullptr);
+    ASSERT_TRUE (clickDesign ({ 25 + 83, 185 + 215 - 12 }));
+    settle();
+    ASSERT_TRUE (xdotool ({ "type", "--delay", "40", "3" }));
+    ASSERT_TRUE (pressKeys ({ "Return" }));
+    settle();
+    EXPECT_NEAR (inputGain->getValue(), inputGain->getValueForText ("3"), 1.0e-6f) << "the typed value was not taken";
+    step ("keys after typing a value", [&] { ASSERT_TRUE (pressKeys ({ "Up", "Up", "Right", "Return" })); });
+
+    // SAVE AS: the name field takes the typing. SAVE on the existing name asks before replacing
+    // it; a Return then must not answer the question, nor after CANCEL reach any button.
+    const juce::Point<int> savePanel { 486, 315 };
+    step ("SAVE on an existing name", [&]
+    {
+        ASSERT_TRUE (clickDesign ({ 845 + 31, 31 + 19 }));
+        settle();
+        ASSERT_TRUE (xdotool ({ "type", "--delay", "40", "Existing" }));
+        settle();
+        ASSERT_TRUE (clickDesign (savePanel + juce::Point<int> (334 + 42, 128 + 17)));
+    });
+
+    step ("Return at the overwrite question", [&] { ASSERT_TRUE (pressKeys ({ "Return", "space", "Return" })); });
+
+    step ("keys after CANCEL", [&]
+    {
+        ASSERT_TRUE (clickDesign (savePanel + juce::Point<int> (250 + 38, 128 + 17)));
+        settle();
+        ASSERT_TRUE (pressKeys ({ "Return", "space", "Down" }));
+    });
 
     window.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
