@@ -8,9 +8,12 @@
 
 #include "editor/StateFingerprint.h"
 #include "support/EditorHarness.h"
+#include "support/PresetFiles.h"
 
 #include <functional>
 #include <vector>
+
+using namespace presetfiles;
 
 namespace id = ParameterIds;
 
@@ -80,18 +83,6 @@ const std::vector<juce::KeyPress> hostKeys {
     juce::KeyPress ('+', {}, '+'),              juce::KeyPress ('-', {}, '-'),
     juce::KeyPress ('0', {}, '0'),              juce::KeyPress ('R', {}, 'r'),
 };
-
-juce::File presetFile (const juce::String& name)
-{
-    return QuellbrookTarnwickAudioProcessor::getUserPresetFolder().getChildFile (name + ".tarnwickpreset");
-}
-
-juce::MemoryBlock contents (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
 } // namespace
 
 TEST (EditorKeyboard, OnlyTheNameFieldCanHoldTheKeyboardFocus)

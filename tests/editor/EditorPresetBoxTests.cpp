@@ -2,7 +2,10 @@
 
 #include "editor/StateFingerprint.h"
 #include "support/EditorHarness.h"
+#include "support/PresetFiles.h"
 #include "support/StateBlockBytes.h"
+
+using namespace presetfiles;
 
 namespace id = ParameterIds;
 
@@ -193,11 +196,6 @@ TEST (EditorPresetBox, OversamplingButtonsFollowAQualityChangedElsewhereOnTheNex
 
 namespace
 {
-juce::File presetFile (const juce::String& name)
-{
-    return QuellbrookTarnwickAudioProcessor::getUserPresetFolder().getChildFile (name + ".tarnwickpreset");
-}
-
 juce::String stateOf (EditorHarness& h) { return makeStateFingerprint (h.processor, h.processor.getOversamplingQuality()); }
 
 juce::String userEntries (EditorHarness& h)

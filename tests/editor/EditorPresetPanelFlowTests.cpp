@@ -2,25 +2,16 @@
 
 #include "editor/StateFingerprint.h"
 #include "support/EditorHarness.h"
+#include "support/PresetFiles.h"
 
 #include <unistd.h>
+
+using namespace presetfiles;
 
 namespace id = ParameterIds;
 
 namespace
 {
-juce::File presetFile (const juce::String& name)
-{
-    return QuellbrookTarnwickAudioProcessor::getUserPresetFolder().getChildFile (name + ".tarnwickpreset");
-}
-
-juce::MemoryBlock contents (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
-    return block;
-}
-
 juce::MemoryBlock currentState (QuellbrookTarnwickAudioProcessor& processor)
 {
     juce::MemoryBlock block;

@@ -90,6 +90,31 @@ void collectViewableDescendants (Display* display, Window window, std::vector<st
         XFree (children);
 }
 
+// The plug-in's own X window, embedded in the host window's peer: the viewable 1412 x 900 window
+// below it (0 when there is none), and where its top-left corner is on the screen.
+struct PluginWindowOnScreen
+{
+    Window window = 0;
+    int originX = 0, originY = 0;
+};
+
+PluginWindowOnScreen findPluginWindow (Display* display, juce::ComponentPeer& peer)
+{
+    XSync (display, False);
+    std::vector<std::pair<Window, XWindowAttributes>> windows;
+    collectViewableDescendants (display, (Window) (juce::pointer_sized_uint) peer.getNativeHandle(), windows);
+    const auto found = std::find_if (windows.begin(), windows.end(), [] (const auto& w)
+                                     { return w.second.width == 1412 && w.second.height == 900; });
+    PluginWindowOnScreen result;
+    if (found == windows.end())
+        return result;
+
+    result.window = found->first;
+    Window child = 0;
+    XTranslateCoordinates (display, result.window, DefaultRootWindow (display), 0, 0, &result.originX, &result.originY, &child);
+    return result;
+}
+
 // What the screen shows over the window: read from the root window, so it is the composed picture.
 juce::Image captureFromScreen (Display* display, Window window, int width, int height)
 {
@@ -246,14 +271,10 @@ TEST_F (RealWindow, OpensTheEditorOnTheDesktopDrawsItAndClosesAgainWithoutXError
         // The plug-in's own X window, embedded in the host's, is 1412 x 900 pixels at 100 %.
         auto* peer = window->getPeer();
         ASSERT_NE (peer, nullptr);
-        XSync (x.display, False);
-        std::vector<std::pair<Window, XWindowAttributes>> windows;
-        collectViewableDescendants (x.display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle(), windows);
-        const auto pluginWindow = std::find_if (windows.begin(), windows.end(), [] (const auto& w)
-                                                { return w.second.width == 1412 && w.second.height == 900; });
-        ASSERT_NE (pluginWindow, windows.end()) << "no viewable 1412 x 900 window inside the host window";
+        const auto pluginWindow = findPluginWindow (x.display, *peer).window;
+        ASSERT_NE (pluginWindow, 0u) << "no viewable 1412 x 900 window inside the host window";
 
-        const auto screenshot = captureFromScreen (x.display, pluginWindow->first, 1412, 900);
+        const auto screenshot = captureFromScreen (x.display, pluginWindow, 1412, 900);
         ASSERT_TRUE (screenshot.isValid());
         ASSERT_EQ (screenshot.getWidth(), 1412);
         ASSERT_EQ (screenshot.getHeight(), 900);
@@ -348,17 +369,10 @@ TEST_F (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
 
     auto* peer = window->getPeer();
     ASSERT_NE (peer, nullptr);
-    XSync (x.display, False);
-    std::vector<std::pair<Window, XWindowAttributes>> windows;
-    collectViewableDescendants (x.display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle(), windows);
-    const auto found = std::find_if (windows.begin(), windows.end(), [] (const auto& w)
-                                     { return w.second.width == 1412 && w.second.height == 900; });
-    ASSERT_NE (found, windows.end()) << "no viewable 1412 x 900 window inside the host window";
-    const auto pluginWindow = found->first;
-
-    int originX = 0, originY = 0;
-    Window child = 0;
-    XTranslateCoordinates (x.display, pluginWindow, DefaultRootWindow (x.display), 0, 0, &originX, &originY, &child);
+    const auto found = findPluginWindow (x.display, *peer);
+    const auto pluginWindow = found.window;
+    const int originX = found.originX, originY = found.originY;
+    ASSERT_NE (pluginWindow, 0u) << "no viewable 1412 x 900 window inside the host window";
     const auto onScreen = [originX, originY] (int designX, int designY) { return juce::Point<int> (originX + designX, originY + designY); };
     const auto capture = [&]
     {
@@ -485,17 +499,10 @@ TEST_F (RealWindow, KeysPressedAfterClicksChangeNothing)
 
     auto* peer = window->getPeer();
     ASSERT_NE (peer, nullptr);
-    XSync (x.display, False);
-    std::vector<std::pair<Window, XWindowAttributes>> windows;
-    collectViewableDescendants (x.display, (Window) (juce::pointer_sized_uint) peer->getNativeHandle(), windows);
-    const auto found = std::find_if (windows.begin(), windows.end(), [] (const auto& w)
-                                     { return w.second.width == 1412 && w.second.height == 900; });
-    ASSERT_NE (found, windows.end()) << "no viewable 1412 x 900 window inside the host window";
-    const auto pluginWindow = found->first;
-
-    int originX = 0, originY = 0;
-    Window child = 0;
-    XTranslateCoordinates (x.display, pluginWindow, DefaultRootWindow (x.display), 0, 0, &originX, &originY, &child);
+    const auto found = findPluginWindow (x.display, *peer);
+    const auto pluginWindow = found.window;
+    const int originX = found.originX, originY = found.originY;
+    ASSERT_NE (pluginWindow, 0u) << "no viewable 1412 x 900 window inside the host window";
     const auto clickDesign = [originX, originY] (juce::Point<int> designPoint)
     { return clickAt ({ originX + designPoint.x, originY + designPoint.y }); };
     const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); };
