@@ -233,7 +233,25 @@ protected:
         EXPECT_TRUE (windowManagerRunning (connection->display)) << "no window manager on the display";
     }
 
+    // The built bundle, loaded through JUCE's VST3 hosting and prepared at 48 kHz.
+    std::unique_ptr<juce::AudioPluginInstance> loadPreparedPlugin()
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, TARNWICK_VST3_BUNDLE);
+        EXPECT_EQ (types.size(), 1);
+        if (types.size() != 1)
+            return {};
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        if (instance != nullptr)
+            instance->prepareToPlay (48000.0, 512);
+        return instance;
+    }
+
     std::unique_ptr<XConnection> connection;
+    juce::VST3PluginFormat format;
 };
 
 TEST_F (RealWindow, OpensTheEditorOnTheDesktopDrawsItAndClosesAgainWithoutXErrors)
@@ -241,15 +259,9 @@ TEST_F (RealWindow, OpensTheEditorOnTheDesktopDrawsItAndClosesAgainWithoutXError
     auto& x = *connection;
 
     ScopedHome home;
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TARNWICK_VST3_BUNDLE);
-    ASSERT_EQ (types.size(), 1);
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    ASSERT_NE (instance, nullptr) << error;
+    auto instance = loadPreparedPlugin();
+    ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (instance->hasEditor());
-    instance->prepareToPlay (48000.0, 512);
 
     for (int round = 0; round < 3; ++round)
     {
@@ -353,14 +365,8 @@ TEST_F (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
     ScopedHome home;
     const auto presetFolder = home.folder.getChildFile (".config/Quellbrook/TARNWICK/Presets");
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TARNWICK_VST3_BUNDLE);
-    ASSERT_EQ (types.size(), 1);
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    ASSERT_NE (instance, nullptr) << error;
-    instance->prepareToPlay (48000.0, 512);
+    auto instance = loadPreparedPlugin();
+    ASSERT_NE (instance, nullptr);
 
     auto* editor = instance->createEditorIfNeeded();
     ASSERT_NE (editor, nullptr);
@@ -472,14 +478,8 @@ TEST_F (RealWindow, KeysPressedAfterClicksChangeNothing)
     const auto presetFolder = configFolder.getChildFile ("Presets");
     const auto settingsFile = configFolder.getChildFile ("TARNWICK.settings");
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, TARNWICK_VST3_BUNDLE);
-    ASSERT_EQ (types.size(), 1);
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    ASSERT_NE (instance, nullptr) << error;
-    instance->prepareToPlay (48000.0, 512);
+    auto instance = loadPreparedPlugin();
+    ASSERT_NE (instance, nullptr);
 
     // A user preset "Existing" holding other values than the ones the window will show.
     auto* room = hostParameter (*instance, "Room");
