@@ -155,9 +155,9 @@ void QuellbrookTarnwickAudioProcessorEditor::attachControls()
 {
     auto& tree = audioProcessor.apvts;
     const auto knob = [&tree] (const char* id, juce::Slider& slider)
-    { return std::make_unique<SliderAttachment> (tree, id, slider); };
+    { return std::make_unique<KnobAttachment> (*tree.getParameter (id), slider); };
     const auto toggle = [&tree] (const char* id, juce::Button& button)
-    { return std::make_unique<ButtonAttachment> (tree, id, button); };
+    { return std::make_unique<SwitchAttachment> (*tree.getParameter (id), button); };
 
     using namespace ParameterIds;
     inputGainAttachment = knob (inputGain, inputGainSlider);

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "editor/ControlAttachments.h"
 #include "editor/EditorLayout.h"
 #include "editor/MouseOnlyControls.h"
 #include "editor/TarnwickGateIndicator.h"
@@ -181,15 +182,12 @@ private:
     TarnwickMeter reductionMeter;
     TarnwickMeter outputMeter;
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-
-    std::unique_ptr<SliderAttachment> inputGainAttachment, compressAttachment, makeupAttachment, gateAttachment,
+    std::unique_ptr<KnobAttachment> inputGainAttachment, compressAttachment, makeupAttachment, gateAttachment,
         deEsserAttachment, presenceAttachment, broadcastFitAttachment, spreadAttachment, roomAttachment,
         roomTiltAttachment, widthTiltAttachment, colorAttachment, glueAttachment, outputGainAttachment,
         ceilingAttachment;
 
-    std::unique_ptr<ButtonAttachment> compressEnabledAttachment, eqEnabledAttachment, microShiftAttachment,
+    std::unique_ptr<SwitchAttachment> compressEnabledAttachment, eqEnabledAttachment, microShiftAttachment,
         spaceEnabledAttachment, densityEnabledAttachment, softClipAttachment, autoLevelAttachment,
         bypassAttachment;
 

@@ -20,11 +20,11 @@ float gateTextToValue (const juce::String& text)
         return 0.0f;
 
     // The host's text is read by our own reader, which gives the framework's results but is also
-    // defined for absurd exponents. It accepts "nan", which would survive the clamp and reach the
-    // gate as a NaN amount; read it like any other text without a number, as 0 dB.
-    auto number = static_cast<float> (NumberText::read (text));
+    // defined for absurd exponents. A text that reads as not-a-number ("nan") gives no amount: the
+    // parameter answers it with the amount it holds.
+    const auto number = static_cast<float> (NumberText::read (text));
     if (std::isnan (number))
-        number = 0.0f;
+        return number;
 
     const float amount = ((number - (-70.0f)) * 100.0f) / 45.0f + 0.0f;
     return juce::jlimit (0.0f, 100.0f, amount);

@@ -1,4 +1,5 @@
 #include "engine/QuellbrookTarnwickAudioProcessor.h"
+#include "engine/FiniteParameters.h"
 #include "engine/GateText.h"
 
 namespace
@@ -11,7 +12,7 @@ juce::ParameterID idOf (const char* id) { return { id, 1 }; }
 void addFloat (Parameters& list, const char* id, const char* name, float min, float max,
                float defaultValue, const char* label)
 {
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (
+    list.push_back (std::make_unique<FiniteFloatParameter> (
         idOf (id), name, juce::NormalisableRange<float> (min, max, 0.1f), defaultValue,
         juce::AudioParameterFloatAttributes().withLabel (label)));
 }
@@ -19,17 +20,17 @@ void addFloat (Parameters& list, const char* id, const char* name, float min, fl
 void addChoice (Parameters& list, const char* id, const char* name, juce::StringArray choices,
                 int defaultIndex)
 {
-    list.push_back (std::make_unique<juce::AudioParameterChoice> (idOf (id), name, choices, defaultIndex));
+    list.push_back (std::make_unique<FiniteChoiceParameter> (idOf (id), name, choices, defaultIndex));
 }
 
 void addSwitch (Parameters& list, const char* id, const char* name, bool defaultOn)
 {
-    list.push_back (std::make_unique<juce::AudioParameterBool> (idOf (id), name, defaultOn));
+    list.push_back (std::make_unique<FiniteBoolParameter> (idOf (id), name, defaultOn));
 }
 
 void addGate (Parameters& list)
 {
-    list.push_back (std::make_unique<juce::AudioParameterFloat> (
+    list.push_back (std::make_unique<FiniteFloatParameter> (
         idOf (ParameterIds::gate), "Gate", juce::NormalisableRange<float> (0.0f, 100.0f, 0.1f), 0.0f,
         juce::AudioParameterFloatAttributes()
             .withStringFromValueFunction (gateValueToText)

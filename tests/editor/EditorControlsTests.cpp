@@ -1,9 +1,11 @@
 #include "support/EditorFixture.h"
 #include "support/MessagePump.h"
+#include "support/PixelTools.h"
 
 #include "editor/Palette.h"
 #include "engine/ParameterIds.h"
 
+#include <limits>
 #include <thread>
 
 namespace id = ParameterIds;
@@ -318,4 +320,86 @@ TEST_F (EditorControls, DoubleClickAndAltClickReturnKnobsToTheirResetValues)
         knob.mouseUp (mouseEventOn (knob, {}, 1));
         EXPECT_NEAR (plain (c.parameterId), c.moved, 1.0e-4);
     }
+}
+
+// A parameter refuses a value that is not a finite number but still tells its listeners of it.
+// The knobs and switches keep showing what their parameters hold, whichever thread the value came
+// from, and a value typed as "nan" into a value box changes nothing: the window looks exactly as
+// before. A real change that arrives just before a refused value from another thread still shows.
+TEST_F (EditorControls, ValuesThatAreNotNumbersLeaveEveryKnobAndSwitchShowingItsParameter)
+{
+    processor.setCurrentProgram (3);
+    MessagePump::deliverPending();
+    // The window as its timer leaves it once everything has settled (the correlation marker glides).
+    const auto refreshed = [this]
+    {
+        for (int tick = 0; tick < 300; ++tick)
+            static_cast<juce::Timer&> (*editor).timerCallback();
+        return PixelTools::snapshot (*editor);
+    };
+    const auto before = refreshed();
+
+    const float notANumber = std::numeric_limits<float>::quiet_NaN(), infinity = std::numeric_limits<float>::infinity();
+    const auto sendEverywhere = [this] (float value)
+    {
+        for (const auto& k : knobCases)
+            parameter (k.parameterId).setValueNotifyingHost (value);
+        for (const auto& s : switchCases)
+            parameter (s.parameterId).setValueNotifyingHost (value);
+    };
+
+    for (const float value : { notANumber, infinity, -infinity })
+    {
+        SCOPED_TRACE (value);
+        sendEverywhere (value);
+        std::thread automation ([&] { sendEverywhere (value); });
+        automation.join();
+        MessagePump::deliverPending();
+
+        for (const auto& k : knobCases)
+        {
+            EXPECT_EQ (child<juce::Slider> (k.child).getValue(), (double) plain (k.parameterId)) << k.parameterId;
+        }
+        for (const auto& s : switchCases)
+            EXPECT_EQ (child<juce::ToggleButton> (s.child).getToggleState(), plain (s.parameterId) >= 0.5f) << s.parameterId;
+    }
+
+    // Typed into each value box, "nan" leaves the parameter and the host untouched.
+    host.events.clear();
+    for (const auto& k : knobCases)
+    {
+        if (k.suffix == nullptr)
+            continue;
+        auto& knob = child<juce::Slider> (k.child);
+        const float held = plain (k.parameterId);
+        EXPECT_EQ (knob.getValueFromText ("nan"), (double) held) << k.parameterId;
+
+        juce::Label* valueBox = nullptr;
+        for (auto* c : knob.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (c))
+                valueBox = label;
+        ASSERT_NE (valueBox, nullptr) << k.parameterId;
+        valueBox->showEditor();
+        ASSERT_NE (valueBox->getCurrentTextEditor(), nullptr);
+        valueBox->getCurrentTextEditor()->setText ("nan", false);
+        valueBox->hideEditor (false);
+        EXPECT_EQ (plain (k.parameterId), held) << k.parameterId;
+    }
+    MessagePump::deliverPending();
+    EXPECT_TRUE (host.events.empty()) << host.events.front();
+
+    EXPECT_TRUE (PixelTools::identical (before, refreshed())) << "the window changed";
+
+    // A host moves the room knob and a broken lane follows at once, both from the audio thread.
+    std::thread automation ([this, notANumber]
+    {
+        setPlain (id::room, 42.0f);
+        parameter (id::room).setValueNotifyingHost (notANumber);
+        setPlain (id::bypass, 1.0f);
+        parameter (id::bypass).setValueNotifyingHost (notANumber);
+    });
+    automation.join();
+    MessagePump::deliverPending();
+    EXPECT_EQ (child<juce::Slider> (9).getValue(), 42.0);
+    EXPECT_TRUE (child<juce::ToggleButton> (37).getToggleState());
 }

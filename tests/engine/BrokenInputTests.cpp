@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "bench/SpeechSignal.h"
-#include "support/AllocationCounter.h"
-#include "support/ProcessorHarness.h"
-#include "support/TestSignals.h"
+#include "support/MeteredRender.h"
 
 #include <array>
 #include <limits>
@@ -18,71 +15,10 @@
 namespace
 {
 namespace id = ParameterIds;
+using namespace meteredrender;
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-
-// Speech at -26 dBFS RMS, the same on both channels.
-juce::AudioBuffer<float> speechAtMinus26Db (double seconds)
-{
-    auto speech = makeSpeechLikeSignal (rate, seconds, 2);
-    speech.applyGain ((float) (std::pow (10.0, -26.0 / 20.0) / testsignals::rms (speech, 0)));
-    return speech;
-}
-
-// One render: the output, every meter reading per block, and the heap operations of processBlock.
-struct Render
-{
-    juce::AudioBuffer<float> output;
-    std::vector<std::array<float, 8>> meters;
-    long long allocations = 0;
-};
-
-std::array<float, 8> readMeters (const QuellbrookTarnwickAudioProcessor& p)
-{
-    return { p.inputPeakLeftDb.load(),  p.inputPeakRightDb.load(), p.outputPeakLeftDb.load(),
-             p.outputPeakRightDb.load(), p.stereoCorrelation.load(), p.compressorReductionDb.load(),
-             p.gateReductionDb.load(),   p.glueReductionDb.load() };
-}
-
-const char* const meterNames[8] = { "input peak L", "input peak R", "output peak L", "output peak R",
-                                    "correlation",  "compressor reduction", "gate reduction", "glue reduction" };
-
-// Renders the input through a new instance on a factory program, block by block; beforeBlock
-// runs before each block with its index.
-template <typename BeforeBlock>
-Render render (int program, const juce::AudioBuffer<float>& input, BeforeBlock&& beforeBlock)
-{
-    ProcessorHarness h;
-    h.processor->setCurrentProgram (program);
-    h.prepare (rate, blockSize);
-
-    Render r;
-    r.output.setSize (2, input.getNumSamples());
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int b = 0; (b + 1) * blockSize <= input.getNumSamples(); ++b)
-    {
-        beforeBlock (h, b);
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, input, c, b * blockSize, blockSize);
-        {
-            allocationcounter::Scope scope;
-            h.process (buffer);
-            r.allocations += scope.count();
-        }
-        for (int c = 0; c < 2; ++c)
-            r.output.copyFrom (c, b * blockSize, buffer, c, 0, blockSize);
-        r.meters.push_back (readMeters (*h.processor));
-    }
-    return r;
-}
-
-Render render (int program, const juce::AudioBuffer<float>& input)
-{
-    return render (program, input, [] (ProcessorHarness&, int) {});
-}
 
 // Compares a disturbed render with the undisturbed one from fromSeconds to the end: every sample
 // within 1e-3 (-60 dBFS; a click leaves no more, nor does a one-sample gap: the colour's 12 Hz DC
@@ -225,8 +161,9 @@ TEST (BrokenInput, OutputAndMetersReturnToTheUndisturbedRender)
 
 // The last resort behind the input guard: should a value that is not finite get into the chain
 // some other way, the block goes out silent and the path starts again from silence, as a prepare
-// would start it, instead of holding full-scale DC until the host prepares again. Here it gets in
-// through a host that sends not-a-number for the input gain for one block.
+// would start it, instead of holding full-scale DC until the host prepares again. The parameters
+// refuse such values, so here it is written for one block straight into the input gain's value
+// that the audio path reads.
 TEST (BrokenInput, ANonFiniteValueInsideTheChainRestartsThePathAsAPrepareWould)
 {
     const auto speech = speechAtMinus26Db (4.0);
@@ -234,14 +171,11 @@ TEST (BrokenInput, ANonFiniteValueInsideTheChainRestartsThePathAsAPrepareWould)
     float restoredValue = 0.0f;
     const auto disturbed = render (0, speech, [&] (ProcessorHarness& h, int b)
     {
-        auto* gain = h.processor->apvts.getParameter (id::inputGain);
+        auto* gain = h.processor->apvts.getRawParameterValue (id::inputGain);
         if (b == brokenBlock)
-        {
-            restoredValue = gain->getValue();
-            gain->setValueNotifyingHost (notANumber);
-        }
+            restoredValue = gain->exchange (notANumber);
         if (b == brokenBlock + 1)
-            gain->setValueNotifyingHost (restoredValue);
+            gain->store (restoredValue);
     });
 
     ASSERT_TRUE (testsignals::allFinite (disturbed.output));

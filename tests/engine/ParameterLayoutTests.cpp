@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/GateText.h"
 #include "support/ProcessorHarness.h"
 
@@ -125,14 +127,18 @@ TEST (GateText, TextToValue)
         { "OFF", 0.0f },      { " oFf  ", 0.0f },     { "-47.5 dB", 50.0f }, { "-47.5", 50.0f },
         { "-25", 100.0f },    { "-20", 100.0f },      { "-70", 0.0f },       { "-80", 0.0f },
         { "-69.9", 0.22222f }, { "loud", 100.0f },
-        // Texts the number reader turns into non-finite values still give a legal amount.
-        { "nan", 100.0f },    { "-NaN dB", 100.0f },  { "inf", 100.0f },     { "-inf", 0.0f },
+        // Infinite texts clamp to the ends of the range.
+        { "inf", 100.0f },     { "-inf", 0.0f },
         // Exponents too long for the framework's own reader (sanitize.sh shows its overflow).
         { "1e99999999999", 100.0f }, { "-1e99999999999 dB", 0.0f },
         { "-60e-99999999999", 100.0f }, // reads as -0 dB, above the range
     };
     for (const auto& [text, value] : cases)
         EXPECT_NEAR (gateTextToValue (text), value, 1.0e-4f) << text;
+
+    // A text that reads as not-a-number gives no amount (the parameter keeps its own).
+    for (const char* text : { "nan", "-NaN dB", " nan" })
+        EXPECT_TRUE (std::isnan (gateTextToValue (text))) << text;
 }
 
 TEST (GateText, HostTextOfTheGateParameterUsesTheThreshold)
@@ -142,7 +148,6 @@ TEST (GateText, HostTextOfTheGateParameterUsesTheThreshold)
     EXPECT_EQ (gate->getText (gate->convertTo0to1 (50.0f), 10), "-47.5 dB");
     EXPECT_EQ (gate->getText (0.0f, 10), "OFF");
     EXPECT_NEAR (gate->convertFrom0to1 (gate->getValueForText ("-69.9")), 0.2f, 1.0e-4f);
-    EXPECT_FLOAT_EQ (gate->getValueForText ("nan"), 1.0f);
 }
 
 TEST (Snapshots, FollowTheRawValues)
