@@ -1,8 +1,8 @@
 // Loads the built TARNWICK.vst3 the way a host does, through JUCE's VST3 hosting, and checks what
 // a host sees of it.
 
-#include <gtest/gtest.h>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "PluginHostFixture.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
@@ -11,28 +11,6 @@
 
 namespace
 {
-class PluginHost : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (juce::File (TARNWICK_VST3_BUNDLE).isDirectory()) << TARNWICK_VST3_BUNDLE;
-        format.findAllTypesForFile (types, TARNWICK_VST3_BUNDLE);
-        ASSERT_EQ (types.size(), 1);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load (double rate = 48000.0, int block = 512)
-    {
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], rate, block, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-};
-
 // The plug-in reports a latency change to the host asynchronously, as real hosts receive it.
 void deliverPendingMessages()
 {
@@ -54,19 +32,6 @@ juce::AudioProcessorParameter* hostParameterNamed (juce::AudioPluginInstance& in
         if (parameter->getName (100) == name)
             return parameter;
     return nullptr;
-}
-
-// The plug-in's own chunk, as the host stores it: JUCE's hosting keeps it base64-encoded in the
-// "IComponent" element of its own state.
-juce::MemoryBlock componentChunk (juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock hostState;
-    instance.getStateInformation (hostState);
-    juce::MemoryBlock chunk;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = xml->getChildByName ("IComponent"))
-            chunk.fromBase64Encoding (component->getAllSubText());
-    return chunk;
 }
 
 // Runs one silent block, which delivers the host's queued parameter changes to the plug-in.

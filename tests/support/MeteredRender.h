@@ -53,6 +53,7 @@ Render render (int program, const juce::AudioBuffer<float>& input, BeforeBlock&&
 
     Render r;
     r.output.setSize (2, input.getNumSamples());
+    r.output.clear();
     juce::AudioBuffer<float> buffer (2, blockSize);
     for (int b = 0; (b + 1) * blockSize <= input.getNumSamples(); ++b)
     {
