@@ -5,47 +5,51 @@
 namespace
 {
 // Each framework parameter class stores its value only in its own setValue, which a subclass may
-// override but not call, and keeps the value member private. An explicit instantiation may name
-// a private member (access is not checked there), so one instantiation per class hands out the
-// member's address; the overrides below then store exactly what the framework's setValue stores.
+// override but not call, and keeps the value and its text functions private. An explicit
+// instantiation may name a private member (access is not checked there), so one instantiation per
+// member hands out the member's address. The overrides below then do exactly what the framework's
+// own functions do, except with a value that is not finite.
 template <typename Tag, typename Tag::Member member>
 struct ExposedMember
 {
     friend typename Tag::Member memberOf (Tag) { return member; }
 };
 
-struct FloatValue
+template <typename Owner, typename Type>
+struct PrivateMember
 {
-    using Member = std::atomic<float> juce::AudioParameterFloat::*;
-    friend Member memberOf (FloatValue);
+    using Member = Type Owner::*;
 };
 
-struct ChoiceValue
-{
-    using Member = std::atomic<float> juce::AudioParameterChoice::*;
-    friend Member memberOf (ChoiceValue);
-};
+using juce::AudioParameterBool;
+using juce::AudioParameterChoice;
+using juce::AudioParameterFloat;
+using juce::String;
 
-struct BoolValue
-{
-    using Member = std::atomic<float> juce::AudioParameterBool::*;
-    friend Member memberOf (BoolValue);
-};
+// clang-format off
+struct FloatValue : PrivateMember<AudioParameterFloat, std::atomic<float>> { friend Member memberOf (FloatValue); };
+struct FloatToText : PrivateMember<AudioParameterFloat, std::function<String (float, int)>> { friend Member memberOf (FloatToText); };
+struct FloatFromText : PrivateMember<AudioParameterFloat, std::function<float (const String&)>> { friend Member memberOf (FloatFromText); };
+struct ChoiceValue : PrivateMember<AudioParameterChoice, std::atomic<float>> { friend Member memberOf (ChoiceValue); };
+struct ChoiceToText : PrivateMember<AudioParameterChoice, std::function<String (int, int)>> { friend Member memberOf (ChoiceToText); };
+struct BoolValue : PrivateMember<AudioParameterBool, std::atomic<float>> { friend Member memberOf (BoolValue); };
+struct BoolToText : PrivateMember<AudioParameterBool, std::function<String (bool, int)>> { friend Member memberOf (BoolToText); };
 
-template struct ExposedMember<FloatValue, &juce::AudioParameterFloat::value>;
-template struct ExposedMember<ChoiceValue, &juce::AudioParameterChoice::value>;
-template struct ExposedMember<BoolValue, &juce::AudioParameterBool::value>;
-} // namespace
+template struct ExposedMember<FloatValue, &AudioParameterFloat::value>;
+template struct ExposedMember<FloatToText, &AudioParameterFloat::stringFromValueFunction>;
+template struct ExposedMember<FloatFromText, &AudioParameterFloat::valueFromStringFunction>;
+template struct ExposedMember<ChoiceValue, &AudioParameterChoice::value>;
+template struct ExposedMember<ChoiceToText, &AudioParameterChoice::stringFromIndexFunction>;
+template struct ExposedMember<BoolValue, &AudioParameterBool::value>;
+template struct ExposedMember<BoolToText, &AudioParameterBool::stringFromBoolFunction>;
+// clang-format on
 
-FiniteFloatParameter::FiniteFloatParameter (const juce::ParameterID& parameterId, const juce::String& parameterName,
-                                            juce::NormalisableRange<float> valueRange, float defaultValue,
-                                            const juce::AudioParameterFloatAttributes& attributes)
-    : juce::AudioParameterFloat (parameterId, parameterName, std::move (valueRange), defaultValue, attributes),
-      readPlainValue (attributes.getValueFromStringFunction())
+// The normalised value itself, or the one the parameter holds when it is not finite.
+float finiteOrHeld (const juce::AudioProcessorParameter& parameter, float normalised)
 {
-    if (readPlainValue == nullptr)
-        readPlainValue = [] (const juce::String& text) { return text.getFloatValue(); };
+    return std::isfinite (normalised) ? normalised : parameter.getValue();
 }
+} // namespace
 
 void FiniteFloatParameter::setValue (float newValue)
 {
@@ -56,10 +60,15 @@ void FiniteFloatParameter::setValue (float newValue)
     valueChanged (get());
 }
 
+juce::String FiniteFloatParameter::getText (float normalised, int maximumLength) const
+{
+    return (this->*memberOf (FloatToText {})) (convertFrom0to1 (finiteOrHeld (*this, normalised)), maximumLength);
+}
+
 float FiniteFloatParameter::getValueForText (const juce::String& text) const
 {
-    const float plain = readPlainValue (text);
-    return convertTo0to1 (std::isnan (plain) ? get() : plain);
+    const float plain = (this->*memberOf (FloatFromText {})) (text);
+    return std::isnan (plain) ? finiteOrHeld (*this, plain) : convertTo0to1 (plain);
 }
 
 void FiniteChoiceParameter::setValue (float newValue)
@@ -71,6 +80,12 @@ void FiniteChoiceParameter::setValue (float newValue)
     valueChanged (getIndex());
 }
 
+juce::String FiniteChoiceParameter::getText (float normalised, int maximumLength) const
+{
+    const auto index = static_cast<int> (convertFrom0to1 (finiteOrHeld (*this, normalised)));
+    return (this->*memberOf (ChoiceToText {})) (index, maximumLength);
+}
+
 void FiniteBoolParameter::setValue (float newValue)
 {
     if (! std::isfinite (newValue))
@@ -78,4 +93,9 @@ void FiniteBoolParameter::setValue (float newValue)
 
     this->*memberOf (BoolValue {}) = newValue;
     valueChanged (get());
+}
+
+juce::String FiniteBoolParameter::getText (float normalised, int maximumLength) const
+{
+    return (this->*memberOf (BoolToText {})) (finiteOrHeld (*this, normalised) >= 0.5f, maximumLength);
 }

@@ -2,8 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
-
 // The framework's float, choice and switch parameters, except that a normalised value that is not
 // a finite number is no value at all: it leaves the parameter exactly as it was.
 //
@@ -22,22 +20,19 @@
 //
 // A text that reads as not-a-number ("nan", "-nan") gives the parameter's current value, so a host
 // that sends that value back changes nothing; infinite texts clamp to the ends of the range as
-// before. Switch and choice texts never read as a number that is not finite.
+// before. Switch and choice texts never read as a number that is not finite. Asked for the text
+// of a value that is not finite (the edit controller keeps the host's last value, refused or not,
+// and a host shows it), a parameter describes the value it holds.
 
 class FiniteFloatParameter final : public juce::AudioParameterFloat
 {
 public:
-    FiniteFloatParameter (const juce::ParameterID& parameterId, const juce::String& parameterName,
-                          juce::NormalisableRange<float> valueRange, float defaultValue,
-                          const juce::AudioParameterFloatAttributes& attributes = {});
+    using juce::AudioParameterFloat::AudioParameterFloat;
 
 private:
     void setValue (float newValue) override;
+    juce::String getText (float normalised, int maximumLength) const override;
     float getValueForText (const juce::String& text) const override;
-
-    // The same reader the framework's class was given (or its own default), kept here because
-    // the framework keeps its copy private.
-    std::function<float (const juce::String&)> readPlainValue;
 };
 
 class FiniteChoiceParameter final : public juce::AudioParameterChoice
@@ -47,6 +42,7 @@ public:
 
 private:
     void setValue (float newValue) override;
+    juce::String getText (float normalised, int maximumLength) const override;
 };
 
 class FiniteBoolParameter final : public juce::AudioParameterBool
@@ -56,4 +52,5 @@ public:
 
 private:
     void setValue (float newValue) override;
+    juce::String getText (float normalised, int maximumLength) const override;
 };

@@ -109,7 +109,8 @@ TEST (NonFiniteParameterValues, LeaveTheParametersTheSoundTheMetersAndTheStateAs
 
 // A text that reads as not-a-number gives the value the parameter holds, so a host that sends it
 // back changes nothing; infinite texts clamp to the ends of the range; no text of any parameter
-// reads as a value that is not finite.
+// reads as a value that is not finite. The text of a value that is not finite, which a host shows
+// for the value its controller kept, describes the value the parameter holds.
 TEST (NonFiniteParameterValues, TextsThatReadAsNotANumberGiveTheHeldValue)
 {
     QuellbrookTarnwickAudioProcessor processor;
@@ -123,6 +124,10 @@ TEST (NonFiniteParameterValues, TextsThatReadAsNotANumberGiveTheHeldValue)
 
         for (const char* text : { "nan", "-nan", "NaN", " -NaN dB", "inf", "-inf", "+Inf", "1e999", "" })
             EXPECT_TRUE (std::isfinite (parameter->getValueForText (text))) << text;
+
+        for (const auto& [name, value] : nonFiniteValues)
+            for (const int length : { 0, 2, 100 })
+                EXPECT_EQ (parameter->getText (value, length), parameter->getText (parameter->getValue(), length)) << name;
 
         if (! isFloat)
             continue;
@@ -175,7 +180,8 @@ TEST (NonFiniteParameterValues, FiniteValuesAndTextsBehaveAsInTheFrameworksOwnCl
             a.setValue (v);
             b.setValue (v);
             ASSERT_EQ (a.getValue(), b.getValue()) << v;
-            ASSERT_EQ (a.getCurrentValueAsText(), b.getCurrentValueAsText()) << v;
+            for (const int length : { 0, 3, 100 })
+                ASSERT_EQ (a.getText (v, length), b.getText (v, length)) << v;
         }
         for (const char* text : { "12.3", "-5", " 0.04 dB", "Tape 2", "60 Hz", "On", "off", "abc", "1e3", "-1e3", "inf" })
             EXPECT_EQ (a.getValueForText (text), b.getValueForText (text)) << text;

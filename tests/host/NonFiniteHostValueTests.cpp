@@ -112,5 +112,9 @@ TEST_F (PluginHost, ValuesThatAreNotNumbersChangeNeitherTheSoundNorTheSavedState
             const auto disturbed = renderSpeech (*instance, p, c.value, c.way);
             EXPECT_TRUE (sameSamples (disturbed.output, undisturbed.output)) << "the output differs";
             EXPECT_EQ (disturbed.chunk, undisturbed.chunk) << "the saved state differs";
+
+            // Asked for the text of such a value, the plug-in describes the value it holds.
+            auto* parameter = instance->getParameters()[p];
+            EXPECT_EQ (parameter->getText (c.value, 100), parameter->getText (parameter->getValue(), 100));
         }
 }
