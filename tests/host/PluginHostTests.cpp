@@ -5,9 +5,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "HostedState.h"
+
 #include <atomic>
 #include <cmath>
 #include <thread>
+
+using hostedstate::componentChunk;
 
 namespace
 {
@@ -54,19 +58,6 @@ juce::AudioProcessorParameter* hostParameterNamed (juce::AudioPluginInstance& in
         if (parameter->getName (100) == name)
             return parameter;
     return nullptr;
-}
-
-// The plug-in's own chunk, as the host stores it: JUCE's hosting keeps it base64-encoded in the
-// "IComponent" element of its own state.
-juce::MemoryBlock componentChunk (juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock hostState;
-    instance.getStateInformation (hostState);
-    juce::MemoryBlock chunk;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = xml->getChildByName ("IComponent"))
-            chunk.fromBase64Encoding (component->getAllSubText());
-    return chunk;
 }
 
 // Runs one silent block, which delivers the host's queued parameter changes to the plug-in.

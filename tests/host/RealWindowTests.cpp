@@ -250,6 +250,43 @@ protected:
         return instance;
     }
 
+    // The instance's editor in a host window on the screen, and the plug-in's own window in it
+    // (window 0 when it is not there).
+    struct OpenedWindow
+    {
+        std::unique_ptr<HostWindow> host;
+        PluginWindowOnScreen plugin;
+    };
+
+    OpenedWindow openWindow (juce::AudioPluginInstance& instance)
+    {
+        OpenedWindow opened;
+        auto* editor = instance.createEditorIfNeeded();
+        EXPECT_NE (editor, nullptr);
+        if (editor == nullptr)
+            return opened;
+
+        opened.host = std::make_unique<HostWindow> (editor);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+
+        auto* peer = opened.host->getPeer();
+        EXPECT_NE (peer, nullptr);
+        if (peer != nullptr)
+            opened.plugin = findPluginWindow (connection->display, *peer);
+        EXPECT_NE (opened.plugin.window, 0u) << "no viewable 1412 x 900 window inside the host window";
+        return opened;
+    }
+
+    // Closing the view deletes the editor, as a host does; the instance goes after it.
+    static void closeWindowAndInstance (OpenedWindow& opened, std::unique_ptr<juce::AudioPluginInstance>& instance)
+    {
+        opened.host.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        instance->releaseResources();
+        instance.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
     std::unique_ptr<XConnection> connection;
     juce::VST3PluginFormat format;
 };
@@ -368,17 +405,10 @@ TEST_F (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
     auto instance = loadPreparedPlugin();
     ASSERT_NE (instance, nullptr);
 
-    auto* editor = instance->createEditorIfNeeded();
-    ASSERT_NE (editor, nullptr);
-    auto window = std::make_unique<HostWindow> (editor);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-
-    auto* peer = window->getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto found = findPluginWindow (x.display, *peer);
-    const auto pluginWindow = found.window;
-    const int originX = found.originX, originY = found.originY;
-    ASSERT_NE (pluginWindow, 0u) << "no viewable 1412 x 900 window inside the host window";
+    auto window = openWindow (*instance);
+    const auto pluginWindow = window.plugin.window;
+    const int originX = window.plugin.originX, originY = window.plugin.originY;
+    ASSERT_NE (pluginWindow, 0u);
     const auto onScreen = [originX, originY] (int designX, int designY) { return juce::Point<int> (originX + designX, originY + designY); };
     const auto capture = [&]
     {
@@ -433,11 +463,7 @@ TEST_F (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_NEAR (room->getValue(), 0.75f, 1.0e-4f);
 
-    window.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    instance->releaseResources();
-    instance.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    closeWindowAndInstance (window, instance);
 }
 
 namespace
@@ -456,6 +482,15 @@ std::vector<float> hostValues (juce::AudioPluginInstance& instance)
     for (auto* parameter : instance.getParameters())
         values.push_back (parameter->getValue());
     return values;
+}
+
+// Every host parameter holds the expected value, named in the failure when it does not.
+void expectHostValues (juce::AudioPluginInstance& instance, const std::vector<float>& expected)
+{
+    const auto now = hostValues (instance);
+    ASSERT_EQ (now.size(), expected.size());
+    for (size_t i = 0; i < now.size(); ++i)
+        EXPECT_NEAR (now[i], expected[i], 1.0e-6f) << instance.getParameters()[(int) i]->getName (100);
 }
 
 juce::MemoryBlock fileContents (const juce::File& file)
@@ -492,17 +527,10 @@ TEST_F (RealWindow, KeysPressedAfterClicksChangeNothing)
     ASSERT_TRUE (existing.replaceWithData (stored.getData(), stored.getSize()));
     room->setValueNotifyingHost (0.6f);
 
-    auto* editor = instance->createEditorIfNeeded();
-    ASSERT_NE (editor, nullptr);
-    auto window = std::make_unique<HostWindow> (editor);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-
-    auto* peer = window->getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto found = findPluginWindow (x.display, *peer);
-    const auto pluginWindow = found.window;
-    const int originX = found.originX, originY = found.originY;
-    ASSERT_NE (pluginWindow, 0u) << "no viewable 1412 x 900 window inside the host window";
+    auto window = openWindow (*instance);
+    const auto pluginWindow = window.plugin.window;
+    const int originX = window.plugin.originX, originY = window.plugin.originY;
+    ASSERT_NE (pluginWindow, 0u);
     const auto clickDesign = [originX, originY] (juce::Point<int> designPoint)
     { return clickAt ({ originX + designPoint.x, originY + designPoint.y }); };
     const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); };
@@ -518,10 +546,7 @@ TEST_F (RealWindow, KeysPressedAfterClicksChangeNothing)
     {
         SCOPED_TRACE (after);
         EXPECT_EQ (instance->getCurrentProgram(), before.program) << "a program was applied";
-        const auto now = hostValues (*instance);
-        ASSERT_EQ (now.size(), before.values.size());
-        for (size_t i = 0; i < now.size(); ++i)
-            EXPECT_NEAR (now[i], before.values[i], 1.0e-6f) << instance->getParameters()[(int) i]->getName (100);
+        expectHostValues (*instance, before.values);
         EXPECT_EQ (fileContents (existing), stored) << "the preset was overwritten";
         EXPECT_EQ (presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
         EXPECT_FALSE (settingsFile.exists()) << "the settings file was written";
@@ -600,9 +625,5 @@ TEST_F (RealWindow, KeysPressedAfterClicksChangeNothing)
         ASSERT_TRUE (pressKeys ({ "Return", "space", "Down" }));
     });
 
-    window.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    instance->releaseResources();
-    instance.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    closeWindowAndInstance (window, instance);
 }
