@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedState.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -624,6 +626,80 @@ TEST_F (RealWindow, KeysPressedAfterClicksChangeNothing)
         settle();
         ASSERT_TRUE (pressKeys ({ "Return", "space", "Down" }));
     });
+
+    closeWindowAndInstance (window, instance);
+}
+
+// A user preset whose file does not load stays chosen; chosen again from the box's menu once the
+// file is good again, it loads. The host sees only the values, so those are what is checked.
+TEST_F (RealWindow, ChoosingAPresetThatDidNotLoadAgainLoadsItOnceItsFileIsGood)
+{
+    ScopedHome home;
+    const auto presetFolder = home.folder.getChildFile (".config/Quellbrook/TARNWICK/Presets");
+
+    auto instance = loadPreparedPlugin();
+    ASSERT_NE (instance, nullptr);
+
+    // The state the file will hold once it is good, as the plug-in writes a user preset: "Room" at
+    // another value than the window's.
+    auto* room = hostParameter (*instance, "Room");
+    ASSERT_NE (room, nullptr);
+    room->setValueNotifyingHost (0.1f);
+    const auto good = hostedstate::pluginStateBlock (*instance);
+    ASSERT_FALSE (good.isEmpty());
+    const auto storedValues = hostValues (*instance);
+    room->setValueNotifyingHost (0.6f);
+
+    // The only user preset, so it is the menu's last entry; broken from the start.
+    ASSERT_TRUE (presetFolder.createDirectory());
+    const auto broken = presetFolder.getChildFile ("Broken.tarnwickpreset");
+    const char garbage[] = { '\x01', '\xff', 'n', 'o', 't', '\0', 'a', ' ', 'p', 'r', 'e', 's', 'e', 't' };
+    const auto breakFile = [&] { ASSERT_TRUE (broken.replaceWithData (garbage, sizeof (garbage))); };
+    breakFile();
+
+    auto window = openWindow (*instance);
+    const auto found = window.plugin;
+    ASSERT_NE (found.window, 0u);
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); };
+
+    // A click on the preset box opens its menu with the entry shown highlighted; the keys then
+    // move the highlight (Up from the first program wraps round to the last entry) and Return
+    // chooses. The pointer leaves the box first: a synced move to where it already is never ends.
+    const auto chooseInMenu = [&] (const juce::StringArray& keys)
+    {
+        ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (found.originX + 10),
+                                juce::String (found.originY + 10) }));
+        ASSERT_TRUE (clickAt ({ found.originX + 553 + 119, found.originY + 31 + 19 })) << "xdotool failed";
+        settle();
+        ASSERT_TRUE (pressKeys (keys));
+        settle();
+    };
+    const auto chooseBrokenFromTheFirstProgram = [&] { chooseInMenu ({ "Up", "Return" }); };
+    const auto chooseBrokenWhileShown = [&] { chooseInMenu ({ "Return" }); };
+    const auto expectValues = [&] (const std::vector<float>& expected, const char* after)
+    {
+        SCOPED_TRACE (after);
+        expectHostValues (*instance, expected);
+    };
+
+    ASSERT_EQ (instance->getCurrentProgram(), 0);
+    const auto shownValues = hostValues (*instance);
+    chooseBrokenFromTheFirstProgram();
+    expectValues (shownValues, "the first choice of the broken file");
+    chooseBrokenWhileShown();
+    expectValues (shownValues, "the broken file chosen again");
+
+    ASSERT_TRUE (broken.replaceWithData (good.getData(), good.getSize()));
+    chooseBrokenWhileShown();
+    expectValues (storedValues, "the entry chosen again once the file is good");
+
+    // Loaded and shown plainly now: choosing it once more does not read the file again.
+    breakFile();
+    room->setValueNotifyingHost (0.6f);
+    settle();
+    const auto changedValues = hostValues (*instance);
+    chooseBrokenWhileShown();
+    expectValues (changedValues, "the loaded entry chosen again");
 
     closeWindowAndInstance (window, instance);
 }
