@@ -34,11 +34,10 @@ void QuellbrookTarnwickAudioProcessorEditor::refreshPresetList (const juce::Stri
         presetBox.addSeparator();
         presetBox.addSectionHeading ("USER PRESETS");
         for (int j = 0; j < userPresetNames.size(); ++j)
-        {
-            const bool unloaded = j == index && unloadedPresetName.isNotEmpty();
-            presetBox.addItem (userPresetNames[j] + (unloaded ? loadFailureSuffix : juce::String()),
-                               firstUserPresetId + j);
-        }
+            presetBox.addItem (userPresetNames[j], firstUserPresetId + j);
+
+        if (unloadedPresetName.isNotEmpty())
+            setUserPresetEntry (firstUserPresetId + index, unloadedPresetName, true);
     }
 
     const int id = index >= 0 ? firstUserPresetId + index : audioProcessor.getCurrentProgram() + 1;
@@ -71,13 +70,13 @@ void QuellbrookTarnwickAudioProcessorEditor::handlePresetSelection()
                 // not load; the clean state ("*" still compares with what was loaded last) and the
                 // A/B slots stay as they were.
                 unloadedPresetName = name;
-                showPresetEntry (id, name + loadFailureSuffix);
+                showPresetEntry (id, name, true);
                 presetBoxSettledId = id;
                 return;
             }
 
             // A preset that failed before and loads now shows its plain name again.
-            showPresetEntry (id, name);
+            showPresetEntry (id, name, false);
             markPresetClean();
         }
     }
@@ -88,12 +87,42 @@ void QuellbrookTarnwickAudioProcessorEditor::handlePresetSelection()
     compareInitialised = false;
 }
 
-void QuellbrookTarnwickAudioProcessorEditor::showPresetEntry (int id, const juce::String& text)
+void QuellbrookTarnwickAudioProcessorEditor::showPresetEntry (int id, const juce::String& name, bool unloaded)
 {
-    presetBox.changeItemText (id, text);
+    setUserPresetEntry (id, name, unloaded);
     // The box copies an item's text only when selecting it: selecting the same item again brings
     // the new text into the box, without a change message.
     presetBox.setSelectedId (id, juce::dontSendNotification);
+}
+
+void QuellbrookTarnwickAudioProcessorEditor::setUserPresetEntry (int id, const juce::String& name, bool unloaded)
+{
+    // The box's menu reports a choice only when it differs from what the box shows, so choosing the
+    // entry that did not load, again, would do nothing. The menu also runs the chosen item's own
+    // action, posted after the box has taken the choice: on that entry it tries the load again, as
+    // a new choice of it would. It acts only while the box still shows the entry as the one that
+    // did not load; chosen while another entry was shown, the entry is a new selection, and its
+    // change message loads it.
+    std::function<void()> retryLoad;
+    if (unloaded)
+    {
+        retryLoad = [editor = juce::Component::SafePointer<QuellbrookTarnwickAudioProcessorEditor> (this), id, name]
+        {
+            if (editor != nullptr && editor->unloadedPresetName == name && editor->presetBox.getSelectedId() == id)
+                editor->handlePresetSelection();
+        };
+    }
+
+    for (juce::PopupMenu::MenuItemIterator it (*presetBox.getRootMenu()); it.next();)
+    {
+        auto& item = it.getItem();
+        if (item.itemID == id)
+        {
+            item.text = unloaded ? name + loadFailureSuffix : name;
+            item.action = std::move (retryLoad);
+            return;
+        }
+    }
 }
 
 void QuellbrookTarnwickAudioProcessorEditor::selectPreviousFactoryPreset()

@@ -85,7 +85,8 @@ private:
     // Preset box, navigation and oversampling buttons.
     void refreshPresetList (const juce::String& nameToSelect);
     void handlePresetSelection();
-    void showPresetEntry (int id, const juce::String& text);
+    void showPresetEntry (int id, const juce::String& name, bool unloaded);
+    void setUserPresetEntry (int id, const juce::String& name, bool unloaded);
     void selectPreviousFactoryPreset();
     void selectNextFactoryPreset();
     void selectOversampling2x();

@@ -227,69 +227,75 @@ TEST (EditorPresetBox, AUserPresetThatCannotBeLoadedStaysChosenChangesNothingAnd
 
     for (const auto& spoil : spoils)
         for (const bool userPresetShownBefore : { false, true })
-        {
-            SCOPED_TRACE (juce::String (spoil.label) + (userPresetShownBefore ? ", after Good" : ", after program 3"));
-            EditorHarness h (false);
-            saveUserPreset (h, "Broken", [&h] { h.setPlain (id::room, 77.0f); });
-            saveUserPreset (h, "Good", [&h]
+            for (const bool chosenAgain : { false, true })
             {
-                h.processor.setCurrentProgram (4);
-                h.setPlain (id::glue, 33.0f);
-            });
-            h.processor.setCurrentProgram (2);
-            h.openEditor();
-            if (userPresetShownBefore)
-                h.presetBox().setSelectedId (1001, juce::sendNotificationSync);
-            const int shownId = userPresetShownBefore ? 1001 : 3;
-            ASSERT_EQ (h.presetBox().getSelectedId(), shownId);
-            const int program = h.processor.getCurrentProgram();
+                SCOPED_TRACE (juce::String (spoil.label) + (userPresetShownBefore ? ", after Good" : ", after program 3")
+                              + (chosenAgain ? ", chosen again from the menu" : ""));
+                EditorHarness h (false);
+                saveUserPreset (h, "Broken", [&h] { h.setPlain (id::room, 77.0f); });
+                saveUserPreset (h, "Good", [&h]
+                {
+                    h.processor.setCurrentProgram (4);
+                    h.setPlain (id::glue, 33.0f);
+                });
+                h.processor.setCurrentProgram (2);
+                h.openEditor();
+                if (userPresetShownBefore)
+                    h.presetBox().setSelectedId (1001, juce::sendNotificationSync);
+                const int shownId = userPresetShownBefore ? 1001 : 3;
+                ASSERT_EQ (h.presetBox().getSelectedId(), shownId);
+                const int program = h.processor.getCurrentProgram();
 
-            // A change of the user's, and A/B in use on slot B.
-            h.setPlain (id::compress, 12.0f);
-            h.click (EditorHarness::compareB);
-            h.setPlain (id::compress, 20.0f);
+                // A change of the user's, and A/B in use on slot B.
+                h.setPlain (id::compress, 12.0f);
+                h.click (EditorHarness::compareB);
+                h.setPlain (id::compress, 20.0f);
 
-            // Spoiled after the box was filled.
-            spoil.apply (presetFile ("Broken"));
-            const auto stateBefore = stateOf (h);
+                // Spoiled after the box was filled.
+                spoil.apply (presetFile ("Broken"));
+                const auto stateBefore = stateOf (h);
 
-            h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
+                h.presetBox().setSelectedId (1000, juce::sendNotificationSync);
 
-            // The chosen entry stays and says that it did not load; nothing was applied.
-            EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
-            EXPECT_EQ (h.presetBox().getText(), "Broken" + failureSuffix);
-            EXPECT_EQ (userEntries (h), "1000:Broken" + failureSuffix + "|1001:Good");
-            EXPECT_EQ (h.processor.getCurrentProgram(), program);
-            EXPECT_EQ (stateOf (h), stateBefore);
+                // Choosing the entry again tries the load again, which fails the same way.
+                if (chosenAgain)
+                    h.chooseInMenu (1000);
 
-            // The timer leaves it there, and "*" still compares with what was loaded last.
-            for (int tick = 0; tick < 3; ++tick)
-                h.tick();
-            EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
-            EXPECT_EQ (h.presetBox().getText(), "Broken" + failureSuffix);
-            EXPECT_TRUE (h.marker().isVisible());
+                // The chosen entry stays and says that it did not load; nothing was applied.
+                EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
+                EXPECT_EQ (h.presetBox().getText(), "Broken" + failureSuffix);
+                EXPECT_EQ (userEntries (h), "1000:Broken" + failureSuffix + "|1001:Good");
+                EXPECT_EQ (h.processor.getCurrentProgram(), program);
+                EXPECT_EQ (stateOf (h), stateBefore);
 
-            // The A/B slots were kept: A still holds the state of the first press.
-            h.click (EditorHarness::compareA);
-            EXPECT_FLOAT_EQ (h.plain (id::compress), 12.0f);
-            h.click (EditorHarness::compareB);
-            EXPECT_FLOAT_EQ (h.plain (id::compress), 20.0f);
+                // The timer leaves it there, and "*" still compares with what was loaded last.
+                for (int tick = 0; tick < 3; ++tick)
+                    h.tick();
+                EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
+                EXPECT_EQ (h.presetBox().getText(), "Broken" + failureSuffix);
+                EXPECT_TRUE (h.marker().isVisible());
 
-            // DEL offers exactly the preset shown, and deletes it.
-            h.click (EditorHarness::deleteButton);
-            auto* panel = h.panel();
-            ASSERT_NE (panel, nullptr);
-            EXPECT_EQ (panel->getHintText(), "Delete Broken? This cannot be undone.");
-            panel->confirmButton.onClick();
+                // The A/B slots were kept: A still holds the state of the first press.
+                h.click (EditorHarness::compareA);
+                EXPECT_FLOAT_EQ (h.plain (id::compress), 12.0f);
+                h.click (EditorHarness::compareB);
+                EXPECT_FLOAT_EQ (h.plain (id::compress), 20.0f);
 
-            EXPECT_FALSE (presetFile ("Broken").exists());
-            EXPECT_TRUE (presetFile ("Good").existsAsFile());
-            EXPECT_EQ (userEntries (h), "1000:Good");
-            EXPECT_EQ (h.presetBox().getSelectedId(), program + 1);
-            EXPECT_EQ (stateOf (h), stateBefore);
-            MessagePump::deliverPending();
-            EXPECT_EQ (h.panel(), nullptr);
-        }
+                // DEL offers exactly the preset shown, and deletes it.
+                h.click (EditorHarness::deleteButton);
+                auto* panel = h.panel();
+                ASSERT_NE (panel, nullptr);
+                EXPECT_EQ (panel->getHintText(), "Delete Broken? This cannot be undone.");
+                panel->confirmButton.onClick();
+
+                EXPECT_FALSE (presetFile ("Broken").exists());
+                EXPECT_TRUE (presetFile ("Good").existsAsFile());
+                EXPECT_EQ (userEntries (h), "1000:Good");
+                EXPECT_EQ (h.presetBox().getSelectedId(), program + 1);
+                EXPECT_EQ (stateOf (h), stateBefore);
+                MessagePump::deliverPending();
+                EXPECT_EQ (h.panel(), nullptr);
+            }
 }
 
 TEST (EditorPresetBox, APresetThatFailedOnceLoadsLaterUnderItsPlainName)
@@ -379,6 +385,135 @@ TEST (EditorPresetBox, AListRefreshShowsPlainNamesExceptForThePresetShownUnloade
     h.panel()->confirmButton.onClick();
     EXPECT_EQ (userEntries (h), "1000:Broken|1001:Fresh|1002:Other");
     EXPECT_EQ (h.presetBox().getText(), "Fresh");
+}
+
+// The menu reports no change when the chosen entry is the one shown already, so these choose
+// through the menu (h.chooseInMenu), not through the box's selection.
+TEST (EditorPresetBox, ChoosingThePresetShownUnloadedAgainLoadsItOnceItsFileIsGood)
+{
+    struct Case
+    {
+        const char* label;
+        bool listRefreshedSince;
+    };
+    const Case cases[] = {
+        { "marked by the failed choice", false },
+        { "marked again by a list refresh", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EditorHarness h (false);
+        saveUserPreset (h, "Flaky", [&h]
+        {
+            h.processor.setCurrentProgram (5);
+            h.setPlain (id::glue, 42.0f);
+        });
+        ASSERT_TRUE (h.processor.saveUserPreset ("Other"));
+        const auto good = contents (presetFile ("Flaky"));
+        ASSERT_TRUE (presetFile ("Flaky").replaceWithText ("half written"));
+        h.openEditor();
+
+        if (c.listRefreshedSince)
+        {
+            // DEL's panel for "Other" is opened first; deleting it refreshes the list.
+            h.presetBox().setSelectedId (1001, juce::sendNotificationSync);
+            h.click (EditorHarness::deleteButton);
+            ASSERT_NE (h.panel(), nullptr);
+            h.chooseInMenu (1000);
+            h.panel()->confirmButton.onClick();
+            MessagePump::deliverPending();
+            ASSERT_EQ (userEntries (h), "1000:Flaky" + failureSuffix);
+        }
+        else
+        {
+            h.chooseInMenu (1000);
+        }
+        ASSERT_EQ (h.presetBox().getSelectedId(), 1000);
+        ASSERT_EQ (h.presetBox().getText(), "Flaky" + failureSuffix);
+
+        // A change of the user's, and A/B in use on slot B.
+        h.setPlain (id::compress, 12.0f);
+        h.click (EditorHarness::compareB);
+        h.setPlain (id::compress, 20.0f);
+        h.tick();
+        ASSERT_TRUE (h.marker().isVisible());
+
+        // Another instance saves the preset again.
+        ASSERT_TRUE (presetFile ("Flaky").replaceWithData (good.getData(), good.getSize()));
+        h.chooseInMenu (1000);
+
+        EXPECT_EQ (h.presetBox().getSelectedId(), 1000);
+        EXPECT_EQ (h.presetBox().getText(), "Flaky");
+        EXPECT_TRUE (h.menuEntries().contains ("1000:Flaky"));
+        EXPECT_EQ (h.processor.getCurrentProgram(), 5);
+        EXPECT_NEAR (h.plain (id::glue), 42.0f, 1e-4f);
+        EXPECT_FALSE (h.marker().isVisible());
+        h.tick();
+        EXPECT_FALSE (h.marker().isVisible());
+
+        // The A/B slots were discarded, so A captures the loaded state instead of bringing back 12.
+        const float loadedCompress = h.plain (id::compress);
+        ASSERT_NE (loadedCompress, 12.0f);
+        h.click (EditorHarness::compareA);
+        EXPECT_FLOAT_EQ (h.plain (id::compress), loadedCompress);
+        EXPECT_NEAR (h.plain (id::glue), 42.0f, 1e-4f);
+    }
+}
+
+TEST (EditorPresetBox, ChoosingTheEntryShownAndLoadedFromTheMenuChangesNothing)
+{
+    struct Case
+    {
+        const char* label;
+        int id;
+        bool failedBefore;
+    };
+    const Case cases[] = {
+        { "a factory program", 3, false },
+        { "a user preset", 1000, false },
+        { "a user preset that loaded after failing once", 1000, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        EditorHarness h (false);
+        saveUserPreset (h, "Good", [&h]
+        {
+            h.processor.setCurrentProgram (4);
+            h.setPlain (id::glue, 33.0f);
+        });
+        const auto good = contents (presetFile ("Good"));
+        h.openEditor();
+
+        if (c.failedBefore)
+        {
+            ASSERT_TRUE (presetFile ("Good").replaceWithText ("half written"));
+            h.chooseInMenu (1000);
+            ASSERT_EQ (h.presetBox().getText(), "Good" + failureSuffix);
+            ASSERT_TRUE (presetFile ("Good").replaceWithData (good.getData(), good.getSize()));
+        }
+        h.chooseInMenu (c.id);
+        const auto shownText = c.id == 3 ? h.processor.getProgramName (2) : juce::String ("Good");
+        ASSERT_EQ (h.presetBox().getText(), shownText);
+
+        // A change of the user's that loading the entry again would undo.
+        h.setPlain (id::compress, 12.0f);
+        ASSERT_NE (QuellbrookTarnwickAudioProcessor::getFactoryPreset (2).values[id::compressIndex], 12.0f);
+        const int program = h.processor.getCurrentProgram();
+        const auto stateBefore = stateOf (h);
+
+        h.chooseInMenu (c.id);
+
+        EXPECT_EQ (h.presetBox().getSelectedId(), c.id);
+        EXPECT_EQ (h.presetBox().getText(), shownText);
+        EXPECT_EQ (h.processor.getCurrentProgram(), program);
+        EXPECT_EQ (stateOf (h), stateBefore);
+        h.tick();
+        EXPECT_TRUE (h.marker().isVisible());
+    }
 }
 
 TEST (EditorPresetBox, AChoiceWhoseChangeMessageIsStillQueuedIsNotTakenBackByATick)

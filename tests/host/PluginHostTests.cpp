@@ -5,9 +5,13 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "HostedState.h"
+
 #include <atomic>
 #include <cmath>
 #include <thread>
+
+using hostedstate::componentChunk;
 
 namespace
 {

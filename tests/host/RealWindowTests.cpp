@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedState.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -250,6 +252,43 @@ protected:
         return instance;
     }
 
+    // The instance's editor in a host window on the screen, and the plug-in's own window in it
+    // (window 0 when it is not there).
+    struct OpenedWindow
+    {
+        std::unique_ptr<HostWindow> host;
+        PluginWindowOnScreen plugin;
+    };
+
+    OpenedWindow openWindow (juce::AudioPluginInstance& instance)
+    {
+        OpenedWindow opened;
+        auto* editor = instance.createEditorIfNeeded();
+        EXPECT_NE (editor, nullptr);
+        if (editor == nullptr)
+            return opened;
+
+        opened.host = std::make_unique<HostWindow> (editor);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+
+        auto* peer = opened.host->getPeer();
+        EXPECT_NE (peer, nullptr);
+        if (peer != nullptr)
+            opened.plugin = findPluginWindow (connection->display, *peer);
+        EXPECT_NE (opened.plugin.window, 0u) << "no viewable 1412 x 900 window inside the host window";
+        return opened;
+    }
+
+    // Closing the view deletes the editor, as a host does; the instance goes after it.
+    static void closeWindowAndInstance (OpenedWindow& opened, std::unique_ptr<juce::AudioPluginInstance>& instance)
+    {
+        opened.host.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        instance->releaseResources();
+        instance.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+
     std::unique_ptr<XConnection> connection;
     juce::VST3PluginFormat format;
 };
@@ -368,17 +407,10 @@ TEST_F (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
     auto instance = loadPreparedPlugin();
     ASSERT_NE (instance, nullptr);
 
-    auto* editor = instance->createEditorIfNeeded();
-    ASSERT_NE (editor, nullptr);
-    auto window = std::make_unique<HostWindow> (editor);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-
-    auto* peer = window->getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto found = findPluginWindow (x.display, *peer);
-    const auto pluginWindow = found.window;
-    const int originX = found.originX, originY = found.originY;
-    ASSERT_NE (pluginWindow, 0u) << "no viewable 1412 x 900 window inside the host window";
+    auto window = openWindow (*instance);
+    const auto pluginWindow = window.plugin.window;
+    const int originX = window.plugin.originX, originY = window.plugin.originY;
+    ASSERT_NE (pluginWindow, 0u);
     const auto onScreen = [originX, originY] (int designX, int designY) { return juce::Point<int> (originX + designX, originY + designY); };
     const auto capture = [&]
     {
@@ -433,11 +465,7 @@ TEST_F (RealWindow, MouseClicksOpenAndCancelTheSavePanelAndSwitchBetweenAAndB)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_NEAR (room->getValue(), 0.75f, 1.0e-4f);
 
-    window.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    instance->releaseResources();
-    instance.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    closeWindowAndInstance (window, instance);
 }
 
 namespace
@@ -456,6 +484,15 @@ std::vector<float> hostValues (juce::AudioPluginInstance& instance)
     for (auto* parameter : instance.getParameters())
         values.push_back (parameter->getValue());
     return values;
+}
+
+// Every host parameter holds the expected value, named in the failure when it does not.
+void expectHostValues (juce::AudioPluginInstance& instance, const std::vector<float>& expected)
+{
+    const auto now = hostValues (instance);
+    ASSERT_EQ (now.size(), expected.size());
+    for (size_t i = 0; i < now.size(); ++i)
+        EXPECT_NEAR (now[i], expected[i], 1.0e-6f) << instance.getParameters()[(int) i]->getName (100);
 }
 
 juce::MemoryBlock fileContents (const juce::File& file)
@@ -492,17 +529,10 @@ TEST_F (RealWindow, KeysPressedAfterClicksChangeNothing)
     ASSERT_TRUE (existing.replaceWithData (stored.getData(), stored.getSize()));
     room->setValueNotifyingHost (0.6f);
 
-    auto* editor = instance->createEditorIfNeeded();
-    ASSERT_NE (editor, nullptr);
-    auto window = std::make_unique<HostWindow> (editor);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-
-    auto* peer = window->getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto found = findPluginWindow (x.display, *peer);
-    const auto pluginWindow = found.window;
-    const int originX = found.originX, originY = found.originY;
-    ASSERT_NE (pluginWindow, 0u) << "no viewable 1412 x 900 window inside the host window";
+    auto window = openWindow (*instance);
+    const auto pluginWindow = window.plugin.window;
+    const int originX = window.plugin.originX, originY = window.plugin.originY;
+    ASSERT_NE (pluginWindow, 0u);
     const auto clickDesign = [originX, originY] (juce::Point<int> designPoint)
     { return clickAt ({ originX + designPoint.x, originY + designPoint.y }); };
     const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); };
@@ -518,10 +548,7 @@ TEST_F (RealWindow, KeysPressedAfterClicksChangeNothing)
     {
         SCOPED_TRACE (after);
         EXPECT_EQ (instance->getCurrentProgram(), before.program) << "a program was applied";
-        const auto now = hostValues (*instance);
-        ASSERT_EQ (now.size(), before.values.size());
-        for (size_t i = 0; i < now.size(); ++i)
-            EXPECT_NEAR (now[i], before.values[i], 1.0e-6f) << instance->getParameters()[(int) i]->getName (100);
+        expectHostValues (*instance, before.values);
         EXPECT_EQ (fileContents (existing), stored) << "the preset was overwritten";
         EXPECT_EQ (presetFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
         EXPECT_FALSE (settingsFile.exists()) << "the settings file was written";
@@ -600,9 +627,79 @@ TEST_F (RealWindow, KeysPressedAfterClicksChangeNothing)
         ASSERT_TRUE (pressKeys ({ "Return", "space", "Down" }));
     });
 
-    window.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    instance->releaseResources();
-    instance.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    closeWindowAndInstance (window, instance);
+}
+
+// A user preset whose file does not load stays chosen; chosen again from the box's menu once the
+// file is good again, it loads. The host sees only the values, so those are what is checked.
+TEST_F (RealWindow, ChoosingAPresetThatDidNotLoadAgainLoadsItOnceItsFileIsGood)
+{
+    ScopedHome home;
+    const auto presetFolder = home.folder.getChildFile (".config/Quellbrook/TARNWICK/Presets");
+
+    auto instance = loadPreparedPlugin();
+    ASSERT_NE (instance, nullptr);
+
+    // The state the file will hold once it is good, as the plug-in writes a user preset: "Room" at
+    // another value than the window's.
+    auto* room = hostParameter (*instance, "Room");
+    ASSERT_NE (room, nullptr);
+    room->setValueNotifyingHost (0.1f);
+    const auto good = hostedstate::pluginStateBlock (*instance);
+    ASSERT_FALSE (good.isEmpty());
+    const auto storedValues = hostValues (*instance);
+    room->setValueNotifyingHost (0.6f);
+
+    // The only user preset, so it is the menu's last entry; broken from the start.
+    ASSERT_TRUE (presetFolder.createDirectory());
+    const auto broken = presetFolder.getChildFile ("Broken.tarnwickpreset");
+    const char garbage[] = { '\x01', '\xff', 'n', 'o', 't', '\0', 'a', ' ', 'p', 'r', 'e', 's', 'e', 't' };
+    const auto breakFile = [&] { ASSERT_TRUE (broken.replaceWithData (garbage, sizeof (garbage))); };
+    breakFile();
+
+    auto window = openWindow (*instance);
+    const auto found = window.plugin;
+    ASSERT_NE (found.window, 0u);
+    const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); };
+
+    // A click on the preset box opens its menu with the entry shown highlighted; the keys then
+    // move the highlight (Up from the first program wraps round to the last entry) and Return
+    // chooses. The pointer leaves the box first: a synced move to where it already is never ends.
+    const auto chooseInMenu = [&] (const juce::StringArray& keys)
+    {
+        ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (found.originX + 10),
+                                juce::String (found.originY + 10) }));
+        ASSERT_TRUE (clickAt ({ found.originX + 553 + 119, found.originY + 31 + 19 })) << "xdotool failed";
+        settle();
+        ASSERT_TRUE (pressKeys (keys));
+        settle();
+    };
+    const auto chooseBrokenFromTheFirstProgram = [&] { chooseInMenu ({ "Up", "Return" }); };
+    const auto chooseBrokenWhileShown = [&] { chooseInMenu ({ "Return" }); };
+    const auto expectValues = [&] (const std::vector<float>& expected, const char* after)
+    {
+        SCOPED_TRACE (after);
+        expectHostValues (*instance, expected);
+    };
+
+    ASSERT_EQ (instance->getCurrentProgram(), 0);
+    const auto shownValues = hostValues (*instance);
+    chooseBrokenFromTheFirstProgram();
+    expectValues (shownValues, "the first choice of the broken file");
+    chooseBrokenWhileShown();
+    expectValues (shownValues, "the broken file chosen again");
+
+    ASSERT_TRUE (broken.replaceWithData (good.getData(), good.getSize()));
+    chooseBrokenWhileShown();
+    expectValues (storedValues, "the entry chosen again once the file is good");
+
+    // Loaded and shown plainly now: choosing it once more does not read the file again.
+    breakFile();
+    room->setValueNotifyingHost (0.6f);
+    settle();
+    const auto changedValues = hostValues (*instance);
+    chooseBrokenWhileShown();
+    expectValues (changedValues, "the loaded entry chosen again");
+
+    closeWindowAndInstance (window, instance);
 }

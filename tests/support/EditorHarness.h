@@ -8,6 +8,7 @@
 #include "support/MessagePump.h"
 #include "support/TemporaryHome.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -106,6 +107,34 @@ public:
                 entries.add (juce::String (item.itemID) + ":" + item.text);
         }
         return entries;
+    }
+
+    // Chooses an entry of the preset box as its open menu does, without opening one: the menu is
+    // a copy of the box's list taken when it opens; choosing an entry posts the menu's result to
+    // the box, which selects it (its change message, if any, follows later), and posts the item's
+    // own action after that. Then runs everything posted.
+    void chooseInMenu (int itemId)
+    {
+        std::function<void()> action;
+        bool found = false;
+        for (juce::PopupMenu::MenuItemIterator it (*presetBox().getRootMenu()); it.next();)
+            if (it.getItem().itemID == itemId)
+            {
+                action = it.getItem().action;
+                found = true;
+            }
+        if (! found)
+            throw std::runtime_error ("no menu item " + std::to_string (itemId));
+
+        juce::Component::SafePointer<juce::ComboBox> box (&presetBox());
+        juce::MessageManager::callAsync ([box, itemId]
+        {
+            if (box != nullptr)
+                box->setSelectedId (itemId);
+        });
+        if (action != nullptr)
+            juce::MessageManager::callAsync (action);
+        MessagePump::deliverPending();
     }
 
     TemporaryHome home;
