@@ -69,7 +69,7 @@ Rendered renderSpeech (juce::AudioPluginInstance& instance, int parameterIndex =
         for (int c = 0; c < 2; ++c)
             r.output.copyFrom (c, b * blockSize, buffer, c, 0, blockSize);
     }
-    r.chunk = componentChunk (instance);
+    r.chunk = hostedstate::componentChunk (instance);
     instance.releaseResources();
     return r;
 }

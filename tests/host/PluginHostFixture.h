@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "HostedState.h"
+
 // The built TARNWICK.vst3, found and loaded the way a host does it, through JUCE's VST3 hosting.
 class PluginHost : public ::testing::Test
 {
@@ -26,15 +28,3 @@ protected:
     juce::OwnedArray<juce::PluginDescription> types;
 };
 
-// The plug-in's own chunk, as the host stores it: JUCE's hosting keeps it base64-encoded in the
-// "IComponent" element of its own state.
-inline juce::MemoryBlock componentChunk (juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock hostState;
-    instance.getStateInformation (hostState);
-    juce::MemoryBlock chunk;
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-        if (auto* component = xml->getChildByName ("IComponent"))
-            chunk.fromBase64Encoding (component->getAllSubText());
-    return chunk;
-}

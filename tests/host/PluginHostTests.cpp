@@ -5,8 +5,6 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "HostedState.h"
-
 #include <atomic>
 #include <cmath>
 #include <thread>
