@@ -92,6 +92,34 @@ void collectViewableDescendants (Display* display, Window window, std::vector<st
         XFree (children);
 }
 
+// The bounding box of the pixels inside the area that differ noticeably between two captures.
+juce::Rectangle<int> changedBounds (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    juce::Rectangle<int> bounds;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            if (std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                    + std::abs (p.getBlue() - q.getBlue()) > 24)
+                bounds = bounds.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : bounds.getUnion ({ x, y, 1, 1 });
+        }
+    return bounds;
+}
+
+// Runs the message loop until the condition holds, for at most the given time; whether it held.
+bool waitUntil (const std::function<bool()>& condition, int maximumMilliseconds = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) maximumMilliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    return true;
+}
+
 // The plug-in's own X window, embedded in the host window's peer: the viewable 1412 x 900 window
 // below it (0 when there is none), and where its top-left corner is on the screen.
 struct PluginWindowOnScreen
@@ -662,20 +690,46 @@ TEST_F (RealWindow, ChoosingAPresetThatDidNotLoadAgainLoadsItOnceItsFileIsGood)
     ASSERT_NE (found.window, 0u);
     const auto settle = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (400); };
 
-    // A click on the preset box opens its menu with the entry shown highlighted; the keys then
-    // move the highlight (Up from the first program wraps round to the last entry) and Return
-    // chooses. The pointer leaves the box first: a synced move to where it already is never ends.
-    const auto chooseInMenu = [&] (const juce::StringArray& keys)
+    // A click on the preset box opens its menu, drawn inside the plug-in's window below the box;
+    // a click on the menu's last entry, the only user preset, chooses it. Each step waits until
+    // the menu shows or has gone, however slowly it opens (under a sanitizer). The pointer rests on
+    // two different spots off the controls in turn: a synced move to where it already is never ends.
+    const juce::Rectangle<int> underTheBox { 400, 72, 600, 800 };
+    const auto capture = [&]
     {
+        XSync (connection->display, False);
+        return captureFromScreen (connection->display, found.window, 1412, 900);
+    };
+    const auto chooseBroken = [&]
+    {
+        ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (found.originX + 20),
+                                juce::String (found.originY + 12) }));
+        settle();
+        const auto closed = capture();
+        ASSERT_TRUE (clickAt ({ found.originX + 553 + 119, found.originY + 31 + 19 })) << "xdotool failed";
+        juce::Rectangle<int> menu;
+        ASSERT_TRUE (waitUntil ([&]
+        {
+            menu = changedBounds (closed, capture(), underTheBox);
+            return menu.getHeight() > 40;
+        })) << "the menu did not open";
+        settle();
+        menu = changedBounds (closed, capture(), underTheBox);
+        // The menu follows the pointer and its button on a timer of its own: it lights the entry
+        // under the pointer, and takes it when it has seen the button down and then up again. So
+        // the pointer and the button each stay a while, however slowly that timer runs.
+        ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (found.originX + menu.getCentreX()),
+                                juce::String (found.originY + menu.getBottom() - 8) }));
+        settle();
+        ASSERT_TRUE (xdotool ({ "mousedown", "1" }));
+        settle();
+        ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+        // Off the window's controls again, so that no hover light counts as the menu.
         ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (found.originX + 10),
                                 juce::String (found.originY + 10) }));
-        ASSERT_TRUE (clickAt ({ found.originX + 553 + 119, found.originY + 31 + 19 })) << "xdotool failed";
-        settle();
-        ASSERT_TRUE (pressKeys (keys));
+        ASSERT_TRUE (waitUntil ([&] { return changedShare (closed, capture(), menu) < 0.01; })) << "the menu did not close";
         settle();
     };
-    const auto chooseBrokenFromTheFirstProgram = [&] { chooseInMenu ({ "Up", "Return" }); };
-    const auto chooseBrokenWhileShown = [&] { chooseInMenu ({ "Return" }); };
     const auto expectValues = [&] (const std::vector<float>& expected, const char* after)
     {
         SCOPED_TRACE (after);
@@ -684,13 +738,14 @@ TEST_F (RealWindow, ChoosingAPresetThatDidNotLoadAgainLoadsItOnceItsFileIsGood)
 
     ASSERT_EQ (instance->getCurrentProgram(), 0);
     const auto shownValues = hostValues (*instance);
-    chooseBrokenFromTheFirstProgram();
+    chooseBroken();
     expectValues (shownValues, "the first choice of the broken file");
-    chooseBrokenWhileShown();
+    chooseBroken();
     expectValues (shownValues, "the broken file chosen again");
 
     ASSERT_TRUE (broken.replaceWithData (good.getData(), good.getSize()));
-    chooseBrokenWhileShown();
+    chooseBroken();
+    waitUntil ([&] { return std::abs (room->getValue() - storedValues[(size_t) room->getParameterIndex()]) < 1.0e-6f; });
     expectValues (storedValues, "the entry chosen again once the file is good");
 
     // Loaded and shown plainly now: choosing it once more does not read the file again.
@@ -698,7 +753,7 @@ TEST_F (RealWindow, ChoosingAPresetThatDidNotLoadAgainLoadsItOnceItsFileIsGood)
     room->setValueNotifyingHost (0.6f);
     settle();
     const auto changedValues = hostValues (*instance);
-    chooseBrokenWhileShown();
+    chooseBroken();
     expectValues (changedValues, "the loaded entry chosen again");
 
     closeWindowAndInstance (window, instance);
