@@ -714,16 +714,23 @@ TEST_F (RealWindow, ChoosingAPresetThatDidNotLoadAgainLoadsItOnceItsFileIsGood)
             return menu.getHeight() > 40;
         })) << "the menu did not open";
         settle();
-        menu = changedBounds (closed, capture(), underTheBox);
+        const auto opened = capture();
+        menu = changedBounds (closed, opened, underTheBox);
         // The menu follows the pointer and its button on a timer of its own: it lights the entry
         // under the pointer, and takes it when it has seen the button down and then up again. So
-        // the pointer and the button each stay a while, however slowly that timer runs.
+        // the pointer and the button each stay a while; should the menu still not have seen the
+        // click (its timer runs late under a sanitizer), the user clicks the lit entry again.
         ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (found.originX + menu.getCentreX()),
                                 juce::String (found.originY + menu.getBottom() - 8) }));
         settle();
-        ASSERT_TRUE (xdotool ({ "mousedown", "1" }));
-        settle();
-        ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+        const auto menuShows = [&] { return changedShare (closed, capture(), menu) > 0.9 * changedShare (closed, opened, menu); };
+        for (int attempt = 0; attempt < 3 && menuShows(); ++attempt)
+        {
+            ASSERT_TRUE (xdotool ({ "mousedown", "1" }));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+            ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+            waitUntil ([&] { return ! menuShows(); }, 4000);
+        }
         // Off the window's controls again, so that no hover light counts as the menu.
         ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (found.originX + 10),
                                 juce::String (found.originY + 10) }));
