@@ -700,6 +700,7 @@ TEST_F (RealWindow, ChoosingAPresetThatDidNotLoadAgainLoadsItOnceItsFileIsGood)
         XSync (connection->display, False);
         return captureFromScreen (connection->display, found.window, 1412, 900);
     };
+    int choice = 0;
     const auto chooseBroken = [&]
     {
         ASSERT_TRUE (xdotool ({ "mousemove", "--sync", juce::String (found.originX + 20),
@@ -715,6 +716,7 @@ TEST_F (RealWindow, ChoosingAPresetThatDidNotLoadAgainLoadsItOnceItsFileIsGood)
         })) << "the menu did not open";
         settle();
         const auto opened = capture();
+        saveArtefact (opened, "real_window_preset_menu_" + juce::String (++choice));
         menu = changedBounds (closed, opened, underTheBox);
         // The menu follows the pointer and its button on a timer of its own: it lights the entry
         // under the pointer, and takes it when it has seen the button down and then up again. So
@@ -754,6 +756,7 @@ TEST_F (RealWindow, ChoosingAPresetThatDidNotLoadAgainLoadsItOnceItsFileIsGood)
     chooseBroken();
     waitUntil ([&] { return std::abs (room->getValue() - storedValues[(size_t) room->getParameterIndex()]) < 1.0e-6f; });
     expectValues (storedValues, "the entry chosen again once the file is good");
+    saveArtefact (capture(), "real_window_preset_loaded_again");
 
     // Loaded and shown plainly now: choosing it once more does not read the file again.
     breakFile();
