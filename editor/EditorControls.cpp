@@ -213,9 +213,9 @@ void QuellbrookTarnwickAudioProcessorEditor::updateModeButtons()
     setActiveIndex (eqModeButtons, getChoiceIndex (eqMode));
     setActiveIndex (broadcastFitProfileButtons, getChoiceIndex (broadcastFitProfile));
 
-    const auto room = juce::jlimit (0, roomNames.size() - 1, getChoiceIndex (roomMode));
-    setActiveIndex (roomModeButtons, room);
-    roomStatusLabel.setText ("ACTIVE  " + roomNames[room], juce::dontSendNotification);
+    const auto roomIndex = juce::jlimit (0, roomNames.size() - 1, getChoiceIndex (roomMode));
+    setActiveIndex (roomModeButtons, roomIndex);
+    roomStatusLabel.setText ("ACTIVE  " + roomNames[roomIndex], juce::dontSendNotification);
 
     setActiveIndex (microShiftModeButtons, getChoiceIndex (microShiftMode));
     setActiveIndex (colorTypeButtons, getChoiceIndex (colorType));

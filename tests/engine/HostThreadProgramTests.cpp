@@ -157,7 +157,9 @@ TEST (HostThreadProgram, StateLoadedStraightAfterAProgramTheHostSelectedIsAnnoun
                     queuedBefore = wrapper.queuedOnly;
                 }
                 if (step == askForTheProgram)
+                {
                     EXPECT_EQ (processor->getCurrentProgram(), 6) << c.name;
+                }
                 if (step == saveTheState)
                 {
                     juce::MemoryBlock state;

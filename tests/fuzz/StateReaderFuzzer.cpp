@@ -87,8 +87,9 @@ void writeFile (const juce::File& file, const void* data, size_t size)
 juce::String dictionaryEntry (const std::string& token)
 {
     juce::String line ("\"");
-    for (const unsigned char c : token)
+    for (const char character : token)
     {
+        const auto c = static_cast<unsigned char> (character);
         if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\')
             line << (char) c;
         else
@@ -139,6 +140,10 @@ void writeSeedsAndDictionary (const juce::File& setupFolder)
     writeFile (setupFolder.getChildFile ("state.dict"), dictionary.toRawUTF8(), dictionary.getNumBytesAsUTF8());
 }
 } // namespace
+
+// libFuzzer's entry points, declared as its driver declares them.
+extern "C" int LLVMFuzzerInitialize (int*, char***);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {

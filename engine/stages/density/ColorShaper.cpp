@@ -84,7 +84,11 @@ void ColorShaper::shapeRunOf (int type, const float* const* in, float* const* ou
         {
             const float r = set[c].postLowPass.processSample (set[c].dcHighPass.processSample (afterCurve[c][i])) * trim;
             out[c][i] = r;
-            finite[c] = finite[c] & std::isfinite (r) & std::isfinite (beforeCurve[c][i]);
+            // Both checks run on every sample (a bitwise and, no branch), so the loop stays
+            // straight-line code.
+            const bool outputFinite = std::isfinite (r);
+            const bool inputFinite = std::isfinite (beforeCurve[c][i]);
+            finite[c] = finite[c] & outputFinite & inputFinite;
         }
 
     for (int c = 0; c < numChannels; ++c)
