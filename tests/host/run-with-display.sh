@@ -9,9 +9,14 @@ if ! command -v xvfb-run >/dev/null 2>&1 || ! command -v openbox >/dev/null 2>&1
     exit 1
 fi
 
+# The window manager's settings (see openbox-rc.xml): no mouse bindings, so that a click into the
+# plug-in's window does not also make the window manager move the focus.
+config="$(cd "$(dirname "$0")" && pwd)/openbox-rc.xml"
+export TARNWICK_OPENBOX_CONFIG="$config"
+
 # -a picks a free display number, so parallel runs do not collide.
 exec xvfb-run -a -s "-screen 0 1920x1200x24 -nolisten tcp" sh -c '
-    openbox >/dev/null 2>&1 &
+    openbox --config-file "$TARNWICK_OPENBOX_CONFIG" >/dev/null 2>&1 &
     wm=$!
     status=0
     TARNWICK_REQUIRE_DISPLAY=1 "$@" || status=$?
