@@ -2,7 +2,7 @@
 # Builds the tests under the sanitizers and runs them (not part of CI: it would double its time).
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer over everything, plus float-to-integer
 #      overflow checks on our own sources; the tests run with leak detection.
-#   2. ThreadSanitizer over everything.
+#   2. ThreadSanitizer over everything, but for the real-window tests (see below).
 # Each has its own build folder. Extra arguments go to ctest, e.g. `-R State` to run fewer tests.
 # TARNWICK_SANITIZE_JOBS sets the build and test parallelism (default: the number of cores);
 # TARNWICK_SANITIZE_ONLY=asan or =tsan runs one of the two.
@@ -51,14 +51,24 @@ if [ "$only" != tsan ]; then
     fi
 fi
 
+# The real-window tests drive the plug-in's window on a virtual display with real clicks and keys.
+# Under ThreadSanitizer's slowdown the window's pop-up menus at times take no click or key at all,
+# for as long as the test waits (seen on a busy machine, with no sanitizer report), so a failure
+# there would say nothing about threads. They run in the normal build (CI) and in the
+# AddressSanitizer half above; here they are left out, and the run says so.
+tsan_leaves_out=(-LE real-window)
+
 if [ "$only" != asan ]; then
     echo "== ThreadSanitizer ($tsan_build)"
+    echo "== ThreadSanitizer leaves out the tests labelled real-window (RealWindow.OnAVirtualDisplay):" \
+         "under its slowdown the window's pop-up menus at times take no click or key, which is no" \
+         "thread fault; they run in the normal build and under AddressSanitizer"
     configure_with "$tsan_build" \
         "-fsanitize=thread -fno-omit-frame-pointer" \
         "-fsanitize=thread"
     if cmake --build "$tsan_build" --parallel "$jobs"; then
         TSAN_OPTIONS="second_deadlock_stack=1" \
-            run_tests "$tsan_build" "$@" || failed+=("ThreadSanitizer")
+            run_tests "$tsan_build" "${tsan_leaves_out[@]}" "$@" || failed+=("ThreadSanitizer")
     else
         failed+=("ThreadSanitizer (build)")
     fi
