@@ -384,19 +384,15 @@ protected:
     // focus has stayed in the plug-in's window for half a second.
     void focusPluginWindow()
     {
-        auto since = juce::Time::getMillisecondCounter();
         bool clicked = false;
-        EXPECT_TRUE (waitFor ("the input focus to stay in the plug-in's window", [&]
+        EXPECT_TRUE (waitFor ("the input focus to stay in the plug-in's window", waitlog::heldFor (500, [&]
         {
-            if (! pluginHasFocus())
-            {
-                if (! clicked)
-                    clicked = clickAt ({ 1300, 880 });
-                since = juce::Time::getMillisecondCounter();
-                return false;
-            }
-            return juce::Time::getMillisecondCounter() - since >= 500;
-        })) << "the plug-in's window did not get the input focus";
+            if (pluginHasFocus())
+                return true;
+            if (! clicked)
+                clicked = clickAt ({ 1300, 880 });
+            return false;
+        }))) << "the plug-in's window did not get the input focus";
     }
 
     void waitForPluginWindow (HostWindow& host)
@@ -415,18 +411,15 @@ protected:
         // shows; a click computed before that would land beside its target. The window counts as
         // placed once it has stayed where it is for half a second.
         auto origin = originOnScreen (connection->display, shown.window);
-        auto since = juce::Time::getMillisecondCounter();
-        waitFor ("the window to stay in its place", [&]
+        waitFor ("the window to stay in its place", waitlog::heldFor (500, [&]
         {
             const auto now = originOnScreen (connection->display, shown.window);
-            if (now != origin)
-            {
-                waitlog::note ("  the window moved from " + origin.toString() + " to " + now.toString());
-                origin = now;
-                since = juce::Time::getMillisecondCounter();
-            }
-            return juce::Time::getMillisecondCounter() - since >= 500;
-        });
+            if (now == origin)
+                return true;
+            waitlog::note ("  the window moved from " + origin.toString() + " to " + now.toString());
+            origin = now;
+            return false;
+        }));
     }
 
     static bool looksDrawn (const ScreenPicture& picture)

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <iostream>
+#include <memory>
 
 namespace waitlog
 {
@@ -16,12 +17,6 @@ namespace waitlog
 // the short holds of a mouse button and the settling time before checking that nothing changed.
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr int slowdown = 6;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-constexpr int slowdown = 6;
-#else
-constexpr int slowdown = 1;
-#endif
 #else
 constexpr int slowdown = 1;
 #endif
@@ -35,11 +30,15 @@ inline juce::File logFile()
     return juce::File (TARNWICK_TEST_ARTEFACT_DIR).getChildFile ("real_window_log.txt");
 }
 
-// One line to the test's output and to the log file (begun anew by each run of the tests).
+// One line to the test's output and to the log file. Each run of the tests begins the log anew and
+// removes the pictures an earlier run kept of waits that did not hold, so what is there is this run's.
 inline void note (const juce::String& line)
 {
     static const bool begun = [] {
-        logFile().getParentDirectory().createDirectory();
+        const auto folder = logFile().getParentDirectory();
+        folder.createDirectory();
+        for (const auto& old : folder.findChildFiles (juce::File::findFiles, false, "real_window_timeout_*.png"))
+            old.deleteFile();
         return logFile().replaceWithText ({});
     }();
     juce::ignoreUnused (begun);
@@ -53,6 +52,23 @@ inline void note (const juce::String& line)
 inline void pause (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds * slowdown);
+}
+
+// A condition that holds once the given one has held, without a break, for the given time: for a
+// state that may still change a moment after it first shows. The given one is asked every time.
+inline std::function<bool()> heldFor (int milliseconds, std::function<bool()> condition)
+{
+    auto since = std::make_shared<juce::uint32> (juce::Time::getMillisecondCounter());
+    return [milliseconds, condition = std::move (condition), since]
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (! condition())
+        {
+            *since = now;
+            return false;
+        }
+        return now - *since >= (juce::uint32) milliseconds;
+    };
 }
 
 // Runs the message loop until the condition holds, for at most the given time; whether it held.
